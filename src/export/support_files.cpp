@@ -1,0 +1,1 @@
+// Support files of the program: filled in with the set export.

@@ -1,0 +1,28 @@
+#include "render/raster.h"
+
+#include <algorithm>
+
+namespace zev::render {
+
+Raster::Raster(int width, int height, Rgba fill)
+    : width_(width), height_(height),
+      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {
+  assert(width >= 0 && height >= 0);
+}
+
+void copy_into(Raster& dst, const Raster& src, int left, int top) {
+  const int x0 = std::max(0, left);
+  const int x1 = std::min(dst.width(), left + src.width());
+  const int y0 = std::max(0, top);
+  const int y1 = std::min(dst.height(), top + src.height());
+  if (x0 >= x1) {
+    return;
+  }
+  for (int y = y0; y < y1; ++y) {
+    const auto from = src.row(y - top).subspan(static_cast<std::size_t>(x0 - left),
+                                               static_cast<std::size_t>(x1 - x0));
+    std::copy(from.begin(), from.end(), dst.row(y).begin() + x0);
+  }
+}
+
+}  // namespace zev::render

@@ -1,0 +1,42 @@
+#pragma once
+// The 798 x 256 preview canvas: three previews side by side at x = 0, 266 and 532.
+// Transparent pixels show the canvas background; half-transparent ones blend over it.
+
+#include <QImage>
+#include <QWidget>
+#include <array>
+
+#include "render/raster.h"
+
+namespace zev::ui {
+
+using PreviewImages = std::array<QImage, 3>;
+
+// An on-screen copy of an insignia image that keeps its alpha.
+QImage to_displayable(const render::Raster& image);
+
+class PreviewCanvas : public QWidget {
+ public:
+  static constexpr int kWidth = 798;
+  static constexpr int kHeight = 256;
+  static constexpr std::array<int, 3> kSlotLeft{0, 266, 532};
+
+  explicit PreviewCanvas(QWidget* parent = nullptr);
+
+  // Removes the previews from view; the last ones stay held until replaced.
+  void clear();
+  // Shows the previews of the column counts 1, 2 and 3 in place of the held ones.
+  void show_previews(PreviewImages images);
+
+  bool showing() const { return showing_; }
+  const PreviewImages& images() const { return images_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  PreviewImages images_;
+  bool showing_ = false;
+};
+
+}  // namespace zev::ui

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test of ZEV creator on Debian 12.
+#   ./zev.sh run     install what is missing, build, start the editor
+#   ./zev.sh test    install what is missing, build, run every test
+#   ./zev.sh bench   install what is missing, build, run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-qpa-plugins libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3 python-is-python3
+  xvfb xauth xdotool imagemagick fonts-dejavu-core
+)
+
+install_missing() {
+  local missing=()
+  for package in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir"
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    build build
+    exec build/zev-creator
+    ;;
+  test)
+    install_missing
+    build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_WERROR=ON
+    ctest --test-dir build-test --output-on-failure -j "$(nproc)"
+    ;;
+  bench)
+    install_missing
+    build build-bench -DCMAKE_BUILD_TYPE=Release -DZEV_BUILD_TESTS=OFF
+    build-bench/bench/zev-bench "${@:2}"
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac
