@@ -4,7 +4,7 @@
 
 #include "render/colour.h"
 #include "render/geometry.h"
-#include "render/resample.h"
+#include "render/scaled_picture.h"
 #include "render/shapes.h"
 #include "render/stripes.h"
 #include "render/weathering.h"
@@ -17,13 +17,12 @@ Raster create_image_with_effects(const RenderContext& ctx, int columns) {
 
 Raster create_background(const RenderContext& ctx) {
   const DesignSettings& design = ctx.design;
-  Raster img(kImageSize, kImageSize,
-             design.use_transparent_bg.get() ? Rgba{0, 0, 0, 0}
-                                             : colour_from_setting(design.bg_color));
+  Raster img(
+      kImageSize, kImageSize,
+      design.use_transparent_bg.get() ? Rgba{0, 0, 0, 0} : colour_from_setting(design.bg_color));
   if (design.use_bg_image.get() && path_counts(ctx.pictures, design.bg_image_path)) {
     // The picture replaces every pixel, alpha included: no blending with the fill.
-    img = scale_in_stored_layout(ctx.pictures.read(design.bg_image_path), kImageSize,
-                                 kImageSize);
+    img = read_scaled_in_stored_layout(ctx.pictures, design.bg_image_path, kImageSize, kImageSize);
   }
   return img;
 }

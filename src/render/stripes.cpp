@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "render/colour.h"
-#include "render/resample.h"
+#include "render/scaled_picture.h"
 
 namespace zev::render {
 namespace {
@@ -39,8 +39,7 @@ void draw_stripe_rectangle(const DesignSettings& design, DrawSurface& draw, int 
 
 void draw_stripe_picture(const RenderContext& ctx, Raster& img, int x_center, int y_center,
                          int width, int height) {
-  Raster picture = scale_lanczos(ctx.pictures.read(ctx.design.stripe_image_path).pixels, width,
-                                 height);
+  Raster picture = read_scaled(ctx.pictures, ctx.design.stripe_image_path, width, height);
   for (Rgba& pixel : picture.pixels()) {
     pixel.a = 255;
   }

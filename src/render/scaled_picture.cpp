@@ -1,0 +1,34 @@
+#include "render/scaled_picture.h"
+
+#include "render/error.h"
+#include "render/resample.h"
+
+namespace zev::render {
+namespace {
+
+template <typename Scale>
+Raster read_and_scale(const PictureSource& pictures, const std::string& path, Scale scale) {
+  Picture picture = pictures.read(path);  // its errors name the file already
+  try {
+    return scale(picture);
+  } catch (const Error& error) {
+    throw Error("picture \"" + path + "\": " + error.what());
+  }
+}
+
+}  // namespace
+
+Raster read_scaled(const PictureSource& pictures, const std::string& path, int width, int height) {
+  return read_and_scale(pictures, path, [&](const Picture& picture) {
+    return scale_lanczos(picture.pixels, width, height);
+  });
+}
+
+Raster read_scaled_in_stored_layout(const PictureSource& pictures, const std::string& path,
+                                    int width, int height) {
+  return read_and_scale(pictures, path, [&](const Picture& picture) {
+    return scale_in_stored_layout(picture, width, height);
+  });
+}
+
+}  // namespace zev::render
