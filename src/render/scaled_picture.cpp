@@ -24,6 +24,14 @@ Raster read_scaled(const PictureSource& pictures, const std::string& path, int w
   });
 }
 
+Raster read_scaled(const PictureSource& pictures, const std::string& path,
+                   const std::function<PictureSize(int width, int height)>& target_size) {
+  return read_and_scale(pictures, path, [&](const Picture& picture) {
+    const PictureSize size = target_size(picture.pixels.width(), picture.pixels.height());
+    return scale_lanczos(picture.pixels, size.width, size.height);
+  });
+}
+
 Raster read_scaled_in_stored_layout(const PictureSource& pictures, const std::string& path,
                                     int width, int height) {
   return read_and_scale(pictures, path, [&](const Picture& picture) {
