@@ -1,6 +1,10 @@
 #include "render/draw_surface.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "render/circle.h"
+#include "render/spans.h"
 
 namespace zev::render {
 
@@ -22,6 +26,51 @@ void DrawSurface::fill_rect(int x1, int y1, int x2, int y2, Rgba colour) {
   const int bottom = std::min(y2, target_.height() - 1);
   for (int y = top; y <= bottom; ++y) {
     fill_span(y, x1, x2, colour);
+  }
+}
+
+void DrawSurface::draw_circle(int cx, int cy, int radius, Rgba fill, Rgba outline,
+                              int outline_width) {
+  CircleFigure circle(cx, cy, radius);
+  draw_figure(circle, fill, outline, outline_width);
+}
+
+void DrawSurface::draw_polygon(std::span<const Point> vertices, Rgba fill, Rgba outline,
+                               int outline_width) {
+  PolygonFigure polygon(vertices);
+  draw_figure(polygon, fill, outline, outline_width);
+}
+
+// The one figure rasteriser. A figure tells, row by row, which pixels it covers and
+// which of those belong to its outline (given the coverage of the rows above and
+// below). Each row inside the raster gets its fill and then its outline; rows do not
+// affect one another, so this equals filling the whole figure before outlining it.
+template <typename Figure>
+void DrawSurface::draw_figure(Figure& figure, Rgba fill, Rgba outline, int outline_width) {
+  const int first = std::max(figure.top(), 0);
+  const int last = std::min(figure.bottom(), target_.height() - 1);
+  if (first > last) {
+    return;
+  }
+  SpanRow above;
+  SpanRow here;
+  SpanRow below;
+  SpanRow edge;
+  figure.covered(first - 1, above);
+  figure.covered(first, here);
+  for (int y = first; y <= last; ++y) {
+    figure.covered(y + 1, below);
+    for (const Span& span : here) {
+      fill_span(y, span.x1, span.x2, fill);
+    }
+    if (outline_width > 0) {
+      figure.outline(y, outline_width, above, here, below, edge);
+      for (const Span& span : edge) {
+        fill_span(y, span.x1, span.x2, outline);
+      }
+    }
+    std::swap(above, here);
+    std::swap(here, below);
   }
 }
 

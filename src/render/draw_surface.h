@@ -4,6 +4,9 @@
 // four channels, with no blending and no anti-aliasing. Whatever falls outside the
 // raster is dropped.
 
+#include <span>
+
+#include "render/polygon.h"
 #include "render/raster.h"
 
 namespace zev::render {
@@ -20,7 +23,16 @@ class DrawSurface {
   // Fills row y from x1 to x2, both included.
   void fill_span(int y, int x1, int x2, Rgba colour);
 
+  // Figures are filled first and then outlined over the fill, the outline lying inside
+  // the figure's edge, `outline_width` pixels wide; width 0 paints no outline. circle.h
+  // and polygon.h say exactly which pixels each covers.
+  void draw_circle(int cx, int cy, int radius, Rgba fill, Rgba outline, int outline_width);
+  void draw_polygon(std::span<const Point> vertices, Rgba fill, Rgba outline, int outline_width);
+
  private:
+  template <typename Figure>
+  void draw_figure(Figure& figure, Rgba fill, Rgba outline, int outline_width);
+
   Raster& target_;
 };
 

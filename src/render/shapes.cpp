@@ -1,14 +1,116 @@
 #include "render/shapes.h"
 
+#include <array>
+#include <charconv>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "render/colour.h"
+#include "render/error.h"
+#include "render/paste.h"
+#include "render/scaled_picture.h"
+#include "render/star_geometry.h"
+
 namespace zev::render {
+namespace {
 
-// The shape stage is filled in with the shapes; for now no column gets a shape.
-void run_shape_stage(const RenderContext&, Raster&, DrawSurface&, int, int) {}
+constexpr std::string_view kNoShape = "No Shape";
+constexpr std::string_view kStarSuffix = "-Point Star";
 
-void draw_shape(const RenderContext&, DrawSurface&, int, int) {}
+// "5-Point Star" -> 5: the text before the first "-Point Star", as a decimal integer.
+int star_point_count(const std::string& name) {
+  const std::string_view text(name);
+  const std::size_t end = text.find(kStarSuffix);
+  const std::string_view digits = text.substr(0, end == std::string_view::npos ? 0 : end);
+  int count = 0;
+  const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  if (digits.empty() || error != std::errc() || stop != digits.data() + digits.size()) {
+    throw Error("shape \"" + name + "\": no point count before \"-Point Star\"");
+  }
+  return count;
+}
 
-void draw_shape_image(const RenderContext&, Raster&, int, int) {}
+// 2s wide; with the proportions kept, trunc(2s / (W / H)) high, the aspect ratio taken
+// first as a fraction (140 x 120 at s = 35 gives 59, not 60). A height of 0 is left for
+// the scaling to refuse.
+PictureSize shape_picture_size(int shape_size, bool retain_aspect_ratio, int width, int height) {
+  const int target_width = 2 * shape_size;
+  if (!retain_aspect_ratio) {
+    return {target_width, target_width};
+  }
+  const double aspect_ratio = static_cast<double>(width) / height;
+  const double target_height = target_width / aspect_ratio;
+  if (!(target_height < std::numeric_limits<int>::max())) {
+    throw Error("cannot scale a picture of " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels to " + std::to_string(target_width) +
+                " pixels wide");
+  }
+  return {target_width, static_cast<int>(target_height)};
+}
 
-void draw_star(DrawSurface&, int, int, int, int, Rgba, Rgba, int) {}
+// The box [cx - s, cy - s, cx + s, cy + s].
+std::array<Point, 4> square_corners(double cx, double cy, double s) {
+  return {{{cx - s, cy - s}, {cx + s, cy - s}, {cx + s, cy + s}, {cx - s, cy + s}}};
+}
+
+// Top, right, bottom, left.
+std::array<Point, 4> diamond_corners(double cx, double cy, double s) {
+  return {{{cx, cy - s}, {cx + s, cy}, {cx, cy + s}, {cx - s, cy}}};
+}
+
+}  // namespace
+
+void run_shape_stage(const RenderContext& ctx, Raster& img, DrawSurface& draw, int x_center,
+                     int y_center) {
+  const DesignSettings& design = ctx.design;
+  if (design.enable_image.get() && path_counts(ctx.pictures, design.shape_image_path)) {
+    draw_shape_image(ctx, img, x_center, y_center);
+  } else if (design.shape_type.get() != kNoShape) {
+    draw_shape(ctx, draw, x_center, y_center);
+  }
+}
+
+void draw_shape(const RenderContext& ctx, DrawSurface& draw, int x_center, int y_center) {
+  const DesignSettings& design = ctx.design;
+  const int s = design.shape_size.get();
+  const std::string& name = design.shape_type.get();
+  const int border = design.shape_border_size.get();
+  const Rgba fill = colour_from_setting(design.shape_color);
+  const Rgba outline = colour_from_setting(design.shape_border_color);
+  const int cx = x_center;
+  const int cy = y_center;
+  if (name == "Circle") {
+    draw.draw_circle(cx, cy, s, fill, outline, border);
+  } else if (name == "Square") {
+    draw.draw_polygon(square_corners(cx, cy, s), fill, outline, border);
+  } else if (name == "Diamond") {
+    draw.draw_polygon(diamond_corners(cx, cy, s), fill, outline, border);
+  } else if (name.find("Point Star") != std::string::npos) {
+    draw_star(draw, cx, cy, s, star_point_count(name), fill, outline, border);
+  }
+}
+
+void draw_shape_image(const RenderContext& ctx, Raster& img, int x_center, int y_center) {
+  const DesignSettings& design = ctx.design;
+  if (!path_counts(ctx.pictures, design.shape_image_path)) {
+    return;
+  }
+  const int shape_size = design.shape_size.get();
+  const bool retain_aspect_ratio = design.retain_aspect_ratio.get();
+  const Raster picture =
+      read_scaled(ctx.pictures, design.shape_image_path, [&](int width, int height) {
+        return shape_picture_size(shape_size, retain_aspect_ratio, width, height);
+      });
+  // Both sizes are positive here (the scaling refuses 0), so / rounds down.
+  paste_through_alpha(img, picture, x_center - picture.width() / 2,
+                      y_center - picture.height() / 2);
+}
+
+void draw_star(DrawSurface& draw, int cx, int cy, int radius, int points, Rgba color,
+               Rgba border_color, int border_size) {
+  const std::vector<Point> vertices = star_vertices(cx, cy, radius, points);
+  draw.draw_polygon(vertices, color, border_color, border_size);
+}
 
 }  // namespace zev::render
