@@ -1,6 +1,19 @@
 #include "render/weathering.h"
 
+#include "render/alpha_wear.h"
+#include "render/channel_table.h"
+#include "render/composite.h"
+#include "render/scaled_picture.h"
+
 namespace zev::render {
+namespace {
+
+// A texture is stretched to the image's size, whatever its own proportions.
+Raster read_texture(const RenderContext& ctx, const std::string& path, const Raster& img) {
+  return read_scaled(ctx.pictures, path, img.width(), img.height());
+}
+
+}  // namespace
 
 Raster run_weathering_stage(const RenderContext& ctx, Raster base) {
   if (ctx.design.apply_dirt_effect.get()) {
@@ -12,8 +25,24 @@ Raster run_weathering_stage(const RenderContext& ctx, Raster base) {
   return base;
 }
 
-// Filled in with the weathering effects.
-Raster apply_dirted_effect(const RenderContext&, const Raster& img) { return img; }
-Raster apply_wear_effect(const RenderContext&, const Raster& img) { return img; }
+Raster apply_dirted_effect(const RenderContext& ctx, const Raster& img) {
+  const int intensity = ctx.design.dirt_intensity.get();
+  const std::string& path = ctx.design.texture_image_path;
+  if (!path_counts(ctx.pictures, path)) {
+    return img;
+  }
+  Raster layer = read_texture(ctx, path, img);
+  map_channels(layer, dirt_table(intensity));
+  return composite_over(img, layer);
+}
+
+Raster apply_wear_effect(const RenderContext& ctx, const Raster& img) {
+  const int intensity = ctx.design.wear_intensity.get();
+  const std::string& path = ctx.design.wear_texture_path;
+  if (!path_counts(ctx.pictures, path)) {
+    return img;
+  }
+  return wear_alpha(img, read_texture(ctx, path, img), wear_reductions(intensity));
+}
 
 }  // namespace zev::render

@@ -1,0 +1,30 @@
+#include "render/alpha_wear.h"
+
+#include <cassert>
+
+namespace zev::render {
+
+std::array<std::uint8_t, 256> wear_reductions(int intensity) {
+  assert(intensity >= 0 && intensity <= 100);
+  const double share = intensity / 100.0;
+  std::array<std::uint8_t, 256> reductions{};
+  for (int alpha = 0; alpha < 256; ++alpha) {
+    reductions[static_cast<std::size_t>(alpha)] = static_cast<std::uint8_t>(alpha * share);
+  }
+  return reductions;
+}
+
+Raster wear_alpha(const Raster& image, const Raster& wear,
+                  const std::array<std::uint8_t, 256>& reductions) {
+  assert(image.width() == wear.width() && image.height() == wear.height());
+  Raster out = image;
+  const auto from_wear = wear.pixels();
+  const auto to = out.pixels();
+  for (std::size_t i = 0; i < to.size(); ++i) {
+    const int reduction = reductions[from_wear[i].a];
+    to[i].a = static_cast<std::uint8_t>(to[i].a > reduction ? to[i].a - reduction : 0);
+  }
+  return out;
+}
+
+}  // namespace zev::render
