@@ -1,0 +1,172 @@
+// The main window: title, game resource folder, the three previews in their slots,
+// and the empty canvas after a failed refresh.
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "render/error.h"
+#include "ui/game_folder.h"
+#include "ui/image_preview_generator.h"
+#include "ui/preview_canvas.h"
+
+namespace zev::ui {
+namespace {
+
+// Runs each test in a fresh working directory.
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    previous_ = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+  }
+  void TearDown() override { QDir::setCurrent(previous_); }
+
+  std::unique_ptr<ImagePreviewGenerator> open() {
+    return std::make_unique<ImagePreviewGenerator>(&root_);
+  }
+
+  QImage canvas_on_screen(const ImagePreviewGenerator& generator) {
+    return generator.canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
+  QTemporaryDir dir_;
+  QString previous_;
+  QWidget root_;
+};
+
+QColor background_of(const PreviewCanvas* canvas) {
+  return canvas->palette().color(canvas->backgroundRole());
+}
+
+// Source-over of a straight-alpha pixel over an opaque background, rounded.
+QRgb over(const render::Rgba& p, QColor bg) {
+  auto mix = [&](int fg, int back) { return (fg * p.a + back * (255 - p.a) + 127) / 255; };
+  return qRgb(mix(p.r, bg.red()), mix(p.g, bg.green()), mix(p.b, bg.blue()));
+}
+
+// Compares the canvas with the three renders, allowing one unit for the blend of
+// half-transparent pixels; gaps and transparent pixels show the canvas background.
+void expect_canvas_shows_renders(const ImagePreviewGenerator& generator, const QImage& shown) {
+  const QColor bg = background_of(generator.canvas());
+  ASSERT_EQ(shown.size(), QSize(798, 256));
+  for (int slot = 0; slot < 3; ++slot) {
+    const render::Raster expected = generator.create_image_with_effects(slot + 1);
+    const int left = PreviewCanvas::kSlotLeft[static_cast<std::size_t>(slot)];
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        const QRgb want = over(expected.at(x, y), bg);
+        const QRgb got = shown.pixel(left + x, y);
+        ASSERT_LE(std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
+                      std::abs(qBlue(want) - qBlue(got)),
+                  3)
+            << "slot " << slot + 1 << " at (" << x << ", " << y << ")";
+      }
+    }
+  }
+  for (const int gap_left : {256, 522, 788}) {
+    for (int x = gap_left; x < gap_left + 10; ++x) {
+      ASSERT_EQ(QColor(shown.pixel(x, 128)), bg) << "gap at x " << x;
+    }
+  }
+}
+
+TEST_F(MainWindow, TitleAndDefaultPreviewsInTheirSlots) {
+  auto generator = open();
+  EXPECT_EQ(root_.windowTitle(), "ZEV creator");
+  const QImage shown = canvas_on_screen(*generator);
+  expect_canvas_shows_renders(*generator, shown);
+  // The single stripe of the first preview stands at x = 42, in the left third.
+  EXPECT_EQ(QColor(shown.pixel(42, 128)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(shown.pixel(128, 128)), QColor(255, 255, 255));
+  EXPECT_EQ(QColor(shown.pixel(266 + 128, 128)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(shown.pixel(532 + 214, 128)), QColor(255, 0, 0));
+}
+
+TEST_F(MainWindow, TransparentPixelsShowTheCanvasBackground) {
+  auto generator = open();
+  generator->design().use_transparent_bg.set(true);
+  generator->generate_previews();
+  const QImage shown = canvas_on_screen(*generator);
+  expect_canvas_shows_renders(*generator, shown);
+  EXPECT_EQ(QColor(shown.pixel(128, 128)), background_of(generator->canvas()));
+}
+
+TEST_F(MainWindow, CreatesTheGameResourceFolder) {
+  auto generator = open();
+  EXPECT_TRUE(std::filesystem::is_directory("res/gui/maps/vehicles/decals/insignia"));
+}
+
+TEST_F(MainWindow, KeepsAnExistingResourceFolderAndItsFiles) {
+  std::filesystem::create_directories(kGameResourceFolder);
+  const auto kept = std::filesystem::path(kGameResourceFolder) / "kept.dds";
+  std::ofstream(kept) << "data";
+  std::ofstream("res/gui/notes.txt") << "more";
+  auto generator = open();
+  std::ifstream in(kept);
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "data");
+  EXPECT_TRUE(std::filesystem::exists("res/gui/notes.txt"));
+}
+
+TEST_F(MainWindow, StartUpFailsWhenAFileBlocksTheResourceFolder) {
+  std::filesystem::create_directories("res/gui");
+  std::ofstream("res/gui/maps") << "a file where a folder belongs";
+  try {
+    open();
+    FAIL() << "construction did not fail";
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find("res/gui/maps/vehicles/decals/insignia"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
+TEST_F(MainWindow, FailedRefreshLeavesTheCanvasEmptyUntilTheNextSuccess) {
+  auto generator = open();
+  std::ofstream("damaged.png") << "not a picture";
+  generator->design().bg_image_path = "damaged.png";
+  generator->design().use_bg_image.set(true);
+  EXPECT_THROW(generator->generate_previews(), Error);
+  EXPECT_FALSE(generator->canvas()->showing());
+  const QImage empty = canvas_on_screen(*generator);
+  const QColor bg = background_of(generator->canvas());
+  for (int x = 0; x < 798; x += 7) {
+    ASSERT_EQ(QColor(empty.pixel(x, 128)), bg) << "x " << x;
+  }
+
+  generator->design().use_bg_image.set(false);
+  generator->generate_previews();
+  EXPECT_TRUE(generator->canvas()->showing());
+  expect_canvas_shows_renders(*generator, canvas_on_screen(*generator));
+}
+
+TEST_F(MainWindow, RefreshShowsAFileChangedOnDisk) {
+  auto generator = open();
+  QImage green(256, 256, QImage::Format_RGB32);
+  green.fill(QColor(0, 255, 0));
+  ASSERT_TRUE(green.save("bg.png"));
+  generator->design().bg_image_path = "bg.png";
+  generator->design().use_bg_image.set(true);
+  generator->generate_previews();
+  EXPECT_EQ(QColor(canvas_on_screen(*generator).pixel(128, 128)), QColor(0, 255, 0));
+  green.fill(QColor(0, 0, 255));
+  ASSERT_TRUE(green.save("bg.png"));
+  generator->generate_previews();
+  EXPECT_EQ(QColor(canvas_on_screen(*generator).pixel(128, 128)), QColor(0, 0, 255));
+}
+
+}  // namespace
+}  // namespace zev::ui
