@@ -142,13 +142,13 @@ TEST_F(Weathering, DirtAtIntensityZeroLeavesEveryPixelAsItWas) {
 }
 
 // With a transparent background, a clear image pixel under dirt becomes the layer pixel:
-// (200, 100, 50, 254) at intensity 50 enters as (100, 50, 25, 127). Where the texture is
-// clear, the colour stored under the image's alpha 0 survives.
+// (200, 103, 99, 254) at intensity 30 enters as (60, 31, 30, 76): 30.9 and 29.7 are rounded,
+// not truncated. Where the texture is clear, the colour stored under alpha 0 survives.
 TEST_F(Weathering, DirtShowsOnATransparentBackground) {
-  use_dirt(split(kSize, kSize, Rgba{200, 100, 50, 0}, Rgba{200, 100, 50, 254}), 50);
+  use_dirt(split(kSize, kSize, Rgba{200, 103, 99, 0}, Rgba{200, 103, 99, 254}), 30);
   const Rgba stored_under_clear{10, 20, 30, 0};
   EXPECT_TRUE(every_pixel(weather(uniform(kSize, kSize, stored_under_clear)), [&](int x, int) {
-    return x < kSize / 2 ? stored_under_clear : Rgba{100, 50, 25, 127};
+    return x < kSize / 2 ? stored_under_clear : Rgba{60, 31, 30, 76};
   }));
 }
 
