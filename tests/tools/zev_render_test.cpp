@@ -1,0 +1,250 @@
+// zev-render as a user runs it: a design file in, PNG files out, exit status 0, 1 or 2.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tool_run.h"
+
+namespace zev::test {
+namespace {
+
+struct Pixel {
+  int r, g, b, a;
+  friend bool operator==(const Pixel&, const Pixel&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+  return out << '(' << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ')';
+}
+
+constexpr Pixel kWhite{255, 255, 255, 255};
+constexpr Pixel kRed{255, 0, 0, 255};
+constexpr Pixel kBlack{0, 0, 0, 255};
+constexpr Pixel kGreen{0, 255, 0, 255};
+
+Pixel pixel_at(const QImage& rgba, int x, int y) {
+  const uchar* p = rgba.constScanLine(y) + 4 * x;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+// The default design: around the column centres 42, 128 and 214 a stripe of width 40
+// covers 41 columns (centre - 20 to centre + 20) and every row, since its rectangle runs
+// from row -2 to 258. Its border of 3 shows as three columns on each side and, of the top
+// border rows -2 to 0, as row 0 alone; the bottom border lies entirely below the image.
+Pixel default_design_pixel(int x, int y, int columns) {
+  constexpr std::array<int, 3> centres{42, 128, 214};
+  for (int c = 0; c < columns; ++c) {
+    const int left = centres[static_cast<std::size_t>(c)] - 20;
+    const int right = centres[static_cast<std::size_t>(c)] + 20;
+    if (x >= left && x <= right) {
+      return (y == 0 || x <= left + 2 || x >= right - 2) ? kBlack : kRed;
+    }
+  }
+  return kWhite;
+}
+
+::testing::AssertionResult shows_default_design(const QString& path, int columns) {
+  const QImage image = read_rgba(path);
+  if (image.width() != 256 || image.height() != 256) {
+    return ::testing::AssertionFailure()
+           << path.toStdString() << " measures " << image.width() << " x " << image.height();
+  }
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const Pixel want = default_design_pixel(x, y, columns);
+      if (pixel_at(image, x, y) != want) {
+        return ::testing::AssertionFailure()
+               << path.toStdString() << " at (" << x << ", " << y << "): got "
+               << pixel_at(image, x, y) << ", expected " << want;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::uint32_t big_endian(const QByteArray& bytes, qsizetype at) {
+  std::uint32_t value = 0;
+  for (qsizetype i = 0; i < 4; ++i) {
+    value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  }
+  return value;
+}
+
+// The PNG holds IHDR, IDAT and IEND only, and IHDR says 256 x 256, 8 bits, colour type 6
+// (RGBA), compression 0, filter 0, not interlaced.
+void expect_plain_rgba_png(const QString& path) {
+  const QByteArray bytes = read_file(path);
+  ASSERT_TRUE(bytes.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8))) << path.toStdString();
+  std::vector<std::string> chunks;
+  for (qsizetype at = 8; at + 8 <= bytes.size();) {
+    const std::uint32_t length = big_endian(bytes, at);
+    const std::string type = bytes.mid(at + 4, 4).toStdString();
+    if (type == "IHDR") {
+      ASSERT_EQ(length, 13u);
+      EXPECT_EQ(big_endian(bytes, at + 8), 256u);
+      EXPECT_EQ(big_endian(bytes, at + 12), 256u);
+      const QByteArray rest = bytes.mid(at + 16, 5);
+      EXPECT_EQ(rest, QByteArray("\x08\x06\x00\x00\x00", 5)) << "depth, colour type, "
+                                                                "compression, filter, interlace";
+    }
+    if (chunks.empty() || chunks.back() != type) {
+      chunks.push_back(type);
+    }
+    at += 12 + static_cast<qsizetype>(length);
+  }
+  EXPECT_EQ(chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"})) << path.toStdString();
+}
+
+class ZevRender : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  QString path(const QString& name) const { return dir.filePath(name); }
+  void write_design(const QByteArray& json, const QString& name = "design.json") {
+    write_file(path(name), json);
+  }
+  ToolRun run(const QStringList& args) { return run_zev_render(args, dir.path()); }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(ZevRender, DefaultDesignRendersStripesBordersAndWhite) {
+  write_design("{}");
+  for (int columns = 1; columns <= 3; ++columns) {
+    const QString out = QString("out%1.png").arg(columns);
+    const ToolRun result =
+        run({"design.json", "--columns", QString::number(columns), "--out", out});
+    ASSERT_EQ(result.exit_code, 0) << result.error_output;
+    EXPECT_TRUE(shows_default_design(path(out), columns));
+    expect_plain_rgba_png(path(out));
+  }
+}
+
+TEST_F(ZevRender, SetWritesThreeFiles) {
+  write_design("{}");
+  const ToolRun result = run({"design.json", "--set", "Eagle"});
+  ASSERT_EQ(result.exit_code, 0) << result.error_output;
+  EXPECT_EQ(files_in(dir.path(), {"design.json"}),
+            (QStringList{"Eagle_1.png", "Eagle_2.png", "Eagle_3.png"}));
+  for (int columns = 1; columns <= 3; ++columns) {
+    const QString file = path(QString("Eagle_%1.png").arg(columns));
+    EXPECT_TRUE(shows_default_design(file, columns));
+    expect_plain_rgba_png(file);
+  }
+}
+
+// Each refused design names its key; nothing is written and the exit status is 2.
+TEST_F(ZevRender, RefusesMalformedDesignsNamingTheKey) {
+  const struct {
+    const char* json;
+    const char* named;
+  } cases[] = {
+      {R"({"stripe_widht": 40})", "stripe_widht"},
+      {R"({"stripe_width": 3.5})", "stripe_width"},
+      {R"({"stripe_width": true})", "stripe_width"},
+      {R"({"stripe_width": "40"})", "stripe_width"},
+      {R"({"stripe_width": 87})", "stripe_width"},
+      {R"({"stripe_height": -1})", "stripe_height"},
+      {R"({"shape_size": 9})", "shape_size"},
+      {R"({"wear_intensity": 101})", "wear_intensity"},
+      {R"({"use_bg_image": 1})", "use_bg_image"},
+      {R"({"retain_aspect_ratio": "true"})", "retain_aspect_ratio"},
+      {R"({"stripe_color": "#12345"})", "stripe_color"},
+      {R"({"bg_color": "#12345G"})", "bg_color"},
+      {R"({"shape_color": "blue"})", "shape_color"},
+      {R"({"shape_border_color": "#0000FF00"})", "shape_border_color"},
+      {R"({"stripe_border_color": 255})", "stripe_border_color"},
+      {R"({"shape_type": "Triangle"})", "shape_type"},
+      {R"({"shape_type": "circle"})", "shape_type"},
+      {R"({"shape_type": "9-Point Star"})", "shape_type"},
+      {R"({"shape_type": null})", "shape_type"},
+      {R"({"bg_image_path": 5})", "bg_image_path"},
+      {R"({"texture_image_path": false})", "texture_image_path"},
+      {R"([{"stripe_width": 40}])", "design.json"},
+      {R"("stripe_width")", "design.json"},
+      {R"({"stripe_width": 40)", "design.json"},
+      {"", "design.json"},
+  };
+  for (const auto& c : cases) {
+    write_design(c.json);
+    const ToolRun single = run({"design.json", "--columns", "1", "--out", "out.png"});
+    const ToolRun set = run({"design.json", "--set", "S"});
+    for (const ToolRun& result : {single, set}) {
+      EXPECT_EQ(result.exit_code, 2) << c.json;
+      EXPECT_NE(result.error_output.find(c.named), std::string::npos)
+          << c.json << " gave: " << result.error_output;
+    }
+    EXPECT_EQ(files_in(dir.path(), {"design.json"}), QStringList{}) << c.json;
+  }
+}
+
+TEST_F(ZevRender, BadUsageExitsWithTwo) {
+  write_design("{}");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+  const struct {
+    QStringList args;
+    const char* says;
+  } cases[] = {
+      {{}, "usage"},
+      {{"design.json"}, "usage"},
+      {{"design.json", "--columns", "1"}, "usage"},
+      {{"design.json", "--out", "out.png"}, "usage"},
+      {{"design.json", "--columns", "0", "--out", "out.png"}, "usage"},
+      {{"design.json", "--columns", "4", "--out", "out.png"}, "usage"},
+      {{"design.json", "--columns", "one", "--out", "out.png"}, "usage"},
+      {{"design.json", "--columns", "1", "--out", "out.png", "--set", "S"}, "usage"},
+      {{"design.json", "--set"}, "usage"},
+      {{"design.json", "--colour", "1"}, "usage"},
+      {{"design.json", "other.json", "--set", "S"}, "usage"},
+      {{"missing.json", "--set", "S"}, "missing.json"},
+      {{"folder", "--set", "S"}, "folder"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun result = run(c.args);
+    const std::string args = c.args.join(' ').toStdString();
+    EXPECT_EQ(result.exit_code, 2) << args;
+    EXPECT_NE(result.error_output.find(c.says), std::string::npos)
+        << args << " gave: " << result.error_output;
+    EXPECT_EQ(files_in(dir.path(), {"design.json"}), QStringList{}) << args;
+  }
+}
+
+// A background image path that names a directory counts (it exists) but cannot be read.
+TEST_F(ZevRender, RenderFailureExitsWithOneAndWritesNothing) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("not-a-picture"));
+  write_design(R"({"use_bg_image": true, "bg_image_path": "not-a-picture"})");
+  const QStringList runs[] = {{"design.json", "--columns", "2", "--out", "out.png"},
+                              {"design.json", "--set", "S"}};
+  for (const QStringList& args : runs) {
+    const ToolRun result = run(args);
+    EXPECT_EQ(result.exit_code, 1) << args.join(' ').toStdString();
+    EXPECT_NE(result.error_output.find("not-a-picture"), std::string::npos) << result.error_output;
+    EXPECT_EQ(files_in(dir.path(), {"design.json"}), QStringList{});
+  }
+}
+
+// Image paths are taken relative to the working directory, not to the design file's
+// folder: the green background lies beside the working directory's design folder.
+TEST_F(ZevRender, RelativeImagePathsResolveAgainstTheWorkingDirectory) {
+  QImage green(256, 256, QImage::Format_RGBA8888);
+  green.fill(QColor(0, 255, 0));
+  ASSERT_TRUE(green.save(path("green.png")));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("designs"));
+  write_file(path("designs/green.png"), "not a picture");  // would fail if taken from here
+  write_design(R"({"use_bg_image": true, "bg_image_path": "green.png"})", "designs/d.json");
+  const ToolRun result = run({"designs/d.json", "--columns", "1", "--out", "out.png"});
+  ASSERT_EQ(result.exit_code, 0) << result.error_output;
+  const QImage image = read_rgba(path("out.png"));
+  EXPECT_EQ(pixel_at(image, 0, 0), kGreen);
+  EXPECT_EQ(pixel_at(image, 255, 255), kGreen);
+  EXPECT_EQ(pixel_at(image, 42, 128), kRed);
+}
+
+}  // namespace
+}  // namespace zev::test

@@ -1,0 +1,162 @@
+#include "design_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <algorithm>
+#include <cmath>
+
+#include "render/colour.h"
+#include "render/error.h"
+
+namespace zev::tools {
+namespace {
+
+using render::DesignSettings;
+
+class KeyReader {
+ public:
+  KeyReader(std::string file_name, std::string key)
+      : file_(std::move(file_name)), key_(std::move(key)) {}
+
+  [[noreturn]] void refuse(const std::string& reason) const {
+    throw Error("design file \"" + file_ + "\": key \"" + key_ + "\": " + reason);
+  }
+
+  int whole_number(const QJsonValue& value, int min, int max) const {
+    const std::string range = std::to_string(min) + " to " + std::to_string(max);
+    if (!value.isDouble() || value.toDouble() != std::floor(value.toDouble())) {
+      refuse("expected a whole number from " + range);
+    }
+    const double number = value.toDouble();
+    if (number < min || number > max) {
+      refuse(value_text(value) + " is outside " + range);
+    }
+    return static_cast<int>(number);
+  }
+
+  bool truth(const QJsonValue& value) const {
+    if (!value.isBool()) {
+      refuse("expected true or false");
+    }
+    return value.toBool();
+  }
+
+  std::string colour(const QJsonValue& value) const {
+    if (!value.isString() || !render::parse_colour(value.toString().toStdString())) {
+      refuse("expected a colour \"#\" and six hexadecimal digits, got " + value_text(value));
+    }
+    return value.toString().toStdString();
+  }
+
+  std::string shape_name(const QJsonValue& value) const {
+    const std::string name = value.toString().toStdString();
+    if (!value.isString() || std::find(render::shape_options.begin(), render::shape_options.end(),
+                                       name) == render::shape_options.end()) {
+      refuse(
+          "expected one of the shape names \"No Shape\", \"Circle\", \"Square\", "
+          "\"4-Point Star\" to \"8-Point Star\" and \"Diamond\", got " +
+          value_text(value));
+    }
+    return name;
+  }
+
+  std::string image_path(const QJsonValue& value) const {
+    if (value.isNull()) {
+      return {};
+    }
+    if (!value.isString()) {
+      refuse("expected a file path or null");
+    }
+    return value.toString().toStdString();
+  }
+
+ private:
+  static std::string value_text(const QJsonValue& value) {
+    if (value.isString()) {
+      return "\"" + value.toString().toStdString() + "\"";
+    }
+    if (value.isDouble()) {
+      return QString::number(value.toDouble(), 'g', 17).toStdString();
+    }
+    return value.isBool() ? (value.toBool() ? "true" : "false") : "a value of another kind";
+  }
+
+  std::string file_;
+  std::string key_;
+};
+
+// Sets the field named `key`; false when no setting has that name.
+bool set_field(DesignSettings& design, const std::string& key, const QJsonValue& value,
+               const KeyReader& reader) {
+  for (const auto& setting : render::int_settings) {
+    if (setting.name == key) {
+      (design.*setting.field).set(reader.whole_number(value, setting.min, setting.max));
+      return true;
+    }
+  }
+  for (const auto& setting : render::bool_settings) {
+    if (setting.name == key) {
+      (design.*setting.field).set(reader.truth(value));
+      return true;
+    }
+  }
+  for (const auto& setting : render::colour_settings) {
+    if (setting.name == key) {
+      design.*setting.field = reader.colour(value);
+      return true;
+    }
+  }
+  for (const auto& setting : render::image_path_settings) {
+    if (setting.name == key) {
+      design.*setting.field = reader.image_path(value);
+      return true;
+    }
+  }
+  if (key == "shape_type") {
+    design.shape_type.set(reader.shape_name(value));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DesignSettings parse_design(const QByteArray& json, const std::string& file_name) {
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+  if (document.isNull()) {
+    throw Error("design file \"" + file_name + "\": not JSON: " +
+                error.errorString().toStdString() + " at offset " + std::to_string(error.offset));
+  }
+  if (!document.isObject()) {
+    throw Error("design file \"" + file_name + "\": not a JSON object");
+  }
+  DesignSettings design;
+  const QJsonObject object = document.object();
+  for (auto entry = object.begin(); entry != object.end(); ++entry) {
+    const std::string key = entry.key().toStdString();
+    const KeyReader reader(file_name, key);
+    if (!set_field(design, key, entry.value(), reader)) {
+      reader.refuse("no design setting has this name");
+    }
+  }
+  return design;
+}
+
+DesignSettings load_design(const std::string& path) {
+  const QString name = QString::fromStdString(path);
+  if (QFileInfo(name).isDir()) {
+    throw Error("cannot read design file \"" + path + "\": it is a directory");
+  }
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw Error("cannot read design file \"" + path + "\": " + file.errorString().toStdString());
+  }
+  return parse_design(file.readAll(), path);
+}
+
+}  // namespace zev::tools
