@@ -1,0 +1,340 @@
+// The picture reader: files decoded by Qt, converted to straight RGBA.
+
+#include "io/picture_reader.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "io/temp_folder.h"
+#include "render/error.h"
+#include "support/fake_pictures.h"
+
+namespace zev::io {
+namespace {
+
+using render::Rgba;
+
+std::string where(int x, int y) {
+  return "at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Grey plus alpha cannot be written through QImage; libpng writes it directly.
+void write_grey_alpha_png(const std::string& path, int width, int height,
+                          const std::function<std::pair<int, int>(int, int)>& pixel) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, out);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_GRAY_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * 2);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto [grey, alpha] = pixel(x, y);
+      row[static_cast<std::size_t>(x) * 2] = static_cast<png_byte>(grey);
+      row[static_cast<std::size_t>(x) * 2 + 1] = static_cast<png_byte>(alpha);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(out);
+}
+
+// One way of storing a picture and the RGBA pixels that reading it must give.
+struct FormatCase {
+  const char* name;
+  std::function<void(const std::string& path)> write;
+  std::function<Rgba(int x, int y)> expected;
+  bool indexed;
+};
+
+constexpr int kW = 9;
+constexpr int kH = 6;
+
+QImage filled(QImage::Format format, const std::function<QColor(int, int)>& colour) {
+  QImage image(kW, kH, format);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      image.setPixelColor(x, y, colour(x, y));
+    }
+  }
+  return image;
+}
+
+void save(const QImage& image, const std::string& path, const char* format = "PNG") {
+  ASSERT_TRUE(image.save(QString::fromStdString(path), format)) << path;
+}
+
+std::uint8_t u8(int v) {
+  return static_cast<std::uint8_t>(v);
+}
+
+// Alpha values that include 0 (with colour under it) and 255.
+int alpha_at(int x, int y) {
+  return (x * 40 + y * 7) % 256;
+}
+
+const FormatCase kFormats[] = {
+    {"rgb_png",
+     [](const std::string& path) {
+       save(filled(QImage::Format_RGB32,
+                   [](int x, int y) { return QColor(x * 20, y * 30, 200 - x * y); }),
+            path);
+     },
+     [](int x, int y) {
+       return Rgba{u8(x * 20), u8(y * 30), u8(200 - x * y), 255};
+     },
+     false},
+    {"rgba_png",
+     [](const std::string& path) {
+       save(filled(QImage::Format_ARGB32,
+                   [](int x, int y) { return QColor(x * 20, 250 - y * 30, 77, alpha_at(x, y)); }),
+            path);
+     },
+     [](int x, int y) {
+       return Rgba{u8(x * 20), u8(250 - y * 30), 77, u8(alpha_at(x, y))};
+     },
+     false},
+    {"palette_png_with_transparency",
+     [](const std::string& path) {
+       QImage image(kW, kH, QImage::Format_Indexed8);
+       image.setColorTable({qRgba(255, 0, 0, 255), qRgba(0, 0, 255, 0), qRgba(0, 200, 0, 128)});
+       for (int y = 0; y < kH; ++y) {
+         for (int x = 0; x < kW; ++x) {
+           image.setPixel(x, y, static_cast<uint>((x + y) % 3));
+         }
+       }
+       save(image, path);
+     },
+     [](int x, int y) {
+       const Rgba table[] = {{255, 0, 0, 255}, {0, 0, 255, 0}, {0, 200, 0, 128}};
+       return table[(x + y) % 3];
+     },
+     true},
+    {"one_bit_png",
+     [](const std::string& path) {
+       QImage image(kW, kH, QImage::Format_Mono);
+       for (int y = 0; y < kH; ++y) {
+         for (int x = 0; x < kW; ++x) {
+           image.setPixel(x, y, static_cast<uint>((x * y) % 2));
+         }
+       }
+       image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+       save(image, path);
+     },
+     [](int x, int y) { return (x * y) % 2 == 1 ? test::kWhite : test::kBlack; }, true},
+    {"grey_png",
+     [](const std::string& path) {
+       save(filled(QImage::Format_Grayscale8,
+                   [](int x, int y) { return QColor(x * 25, x * 25, x * 25 + 0 * y); }),
+            path);
+     },
+     [](int x, int) {
+       return Rgba{u8(x * 25), u8(x * 25), u8(x * 25), 255};
+     },
+     false},
+    {"grey_alpha_png",
+     [](const std::string& path) {
+       write_grey_alpha_png(path, kW, kH, [](int x, int y) {
+         return std::pair{x * 30, alpha_at(x, y)};
+       });
+     },
+     [](int x, int y) {
+       return Rgba{u8(x * 30), u8(x * 30), u8(x * 30), u8(alpha_at(x, y))};
+     },
+     false},
+    // 16 bits per channel: 257 * k is exactly k in 8 bits.
+    {"rgba_16_bit_png",
+     [](const std::string& path) {
+       QImage image(kW, kH, QImage::Format_RGBA64);
+       for (int y = 0; y < kH; ++y) {
+         for (int x = 0; x < kW; ++x) {
+           image.setPixelColor(x, y,
+                               QColor::fromRgba64(static_cast<quint16>(257 * x * 20),
+                                                  static_cast<quint16>(257 * y * 40),
+                                                  static_cast<quint16>(257 * 99),
+                                                  static_cast<quint16>(257 * (255 - x))));
+         }
+       }
+       save(image, path);
+     },
+     [](int x, int y) {
+       return Rgba{u8(x * 20), u8(y * 40), 99, u8(255 - x)};
+     },
+     false},
+};
+
+class ReadFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(ReadFormat, GivesStraightRgbaPixels) {
+  const FormatCase& c = GetParam();
+  const test::TempFolder folder;
+  const std::string path = folder.file(std::string(c.name) + ".png");
+  c.write(path);
+  const render::Picture picture = PictureReader().read(path);
+  EXPECT_EQ(picture.indexed, c.indexed);
+  ASSERT_EQ(picture.pixels.width(), kW);
+  ASSERT_EQ(picture.pixels.height(), kH);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      ASSERT_EQ(picture.pixels.at(x, y), c.expected(x, y)) << where(x, y);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ReadFormat, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// JPEG is lossy: a flat colour comes back close to itself, opaque, also when the file
+// name says PNG (the content decides).
+TEST(PictureReader, DecodesJpeg) {
+  const test::TempFolder folder;
+  QImage image(32, 24, QImage::Format_RGB32);
+  image.fill(QColor(200, 100, 50));
+  for (const std::string name : {"flat.jpg", "really_a_jpeg.png"}) {
+    const std::string path = folder.file(name);
+    save(image, path, "JPEG");
+    const render::Picture picture = PictureReader().read(path);
+    EXPECT_FALSE(picture.indexed);
+    ASSERT_EQ(picture.pixels.width(), 32) << name;
+    ASSERT_EQ(picture.pixels.height(), 24) << name;
+    for (const Rgba& p : picture.pixels.pixels()) {
+      ASSERT_NEAR(p.r, 200, 4) << name << ": " << p;
+      ASSERT_NEAR(p.g, 100, 4) << name << ": " << p;
+      ASSERT_NEAR(p.b, 50, 4) << name << ": " << p;
+      ASSERT_EQ(p.a, 255) << name;
+    }
+  }
+}
+
+// A large picture takes the path that decodes straight into the raster.
+TEST(PictureReader, LargePictureKeepsEveryPixel) {
+  const test::TempFolder folder;
+  const std::string path = folder.file("large.png");
+  QImage image(700, 300, QImage::Format_ARGB32);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 700; ++x) {
+      image.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, (x + y) % 256));
+    }
+  }
+  save(image, path);
+  const render::Picture picture = PictureReader().read(path);
+  ASSERT_EQ(picture.pixels.width(), 700);
+  ASSERT_EQ(picture.pixels.height(), 300);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 700; ++x) {
+      const Rgba want{u8(x % 256), u8(y % 256), u8((x * y) % 256), u8((x + y) % 256)};
+      ASSERT_EQ(picture.pixels.at(x, y), want) << where(x, y);
+    }
+  }
+}
+
+TEST(PictureReader, ExistsForFilesAndFoldersOnly) {
+  const test::TempFolder folder;
+  write_bytes(folder.file("a.png"), "x");
+  const PictureReader reader;
+  EXPECT_TRUE(reader.exists(folder.file("a.png")));
+  EXPECT_TRUE(reader.exists(folder.path().string()));
+  EXPECT_FALSE(reader.exists(folder.file("missing.png")));
+  EXPECT_FALSE(reader.exists(""));
+}
+
+// Every failure names the file and says what is wrong with it.
+TEST(PictureReader, FailuresNameTheFileAndTheCause) {
+  const test::TempFolder folder;
+  const std::string good = folder.file("good.png");
+  save(filled(QImage::Format_ARGB32, [](int x, int y) { return QColor(x, y, 0, 200); }), good);
+  const std::string bytes = read_bytes(good);
+
+  struct Failure {
+    std::string name;
+    std::function<void(const std::string&)> make;
+    std::string cause;
+  };
+  const Failure failures[] = {
+      {"folder.png", [](const std::string& p) { std::filesystem::create_directory(p); }, "folder"},
+      {"damaged.png",
+       [&](const std::string& p) {
+         std::string damaged = bytes;
+         for (std::size_t i = 40; i + 20 < damaged.size(); ++i) {
+           damaged[i] = static_cast<char>(i * 7);
+         }
+         write_bytes(p, damaged);
+       },
+       "damaged"},
+      {"truncated.png",
+       [&](const std::string& p) { write_bytes(p, bytes.substr(0, bytes.size() / 2)); },
+       "damaged or incomplete"},
+      {"cut_short.jpg",
+       [&](const std::string& p) {
+         QImage image(64, 64, QImage::Format_RGB32);
+         for (int y = 0; y < 64; ++y) {
+           for (int x = 0; x < 64; ++x) {
+             image.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) % 256));
+           }
+         }
+         save(image, p, "JPEG");
+         write_bytes(p, read_bytes(p).substr(0, 600));
+       },
+       "damaged or incomplete"},
+      {"text.png", [](const std::string& p) { write_bytes(p, "just some words"); }, "format"},
+      {"empty.png", [](const std::string& p) { write_bytes(p, ""); }, "format"},
+      {"vanished.png", [](const std::string&) {}, "does not exist"},
+  };
+  for (const Failure& failure : failures) {
+    const std::string path = folder.file(failure.name);
+    failure.make(path);
+    try {
+      PictureReader().read(path);
+      ADD_FAILURE() << failure.name << " was read";
+    } catch (const Error& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(path), std::string::npos) << message;
+      EXPECT_NE(message.find(failure.cause), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(PictureReader, FileWithoutReadPermissionFails) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root reads files whatever their permissions";
+  }
+  const test::TempFolder folder;
+  const std::string path = folder.file("locked.png");
+  save(filled(QImage::Format_RGB32, [](int x, int y) { return QColor(x, y, 0); }), path);
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  try {
+    PictureReader().read(path);
+    ADD_FAILURE() << "a file without read permission was read";
+  } catch (const Error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find("ermission"), std::string::npos) << message;
+  }
+}
+
+}  // namespace
+}  // namespace zev::io
