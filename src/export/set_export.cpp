@@ -1,0 +1,28 @@
+#include "export/set_export.h"
+
+#include "export/tool_launcher.h"
+#include "io/png_writer.h"
+
+namespace zev::set_export {
+
+std::string set_file_name(const std::string& set_name, int columns) {
+  return set_name + "_" + std::to_string(columns) + ".png";
+}
+
+void export_set(const RenderInsignia& render, const ExportDialogs& dialogs, std::ostream& out) {
+  const std::optional<std::string> set_name = dialogs.ask_set_name();
+  if (!set_name || set_name->empty()) {
+    dialogs.warn_no_name();
+    return;
+  }
+  for (int columns = 1; columns <= 3; ++columns) {
+    const render::Raster image = render(columns);
+    const std::string file_name = set_file_name(*set_name, columns);
+    io::write_png(image, file_name);
+    out << "Saved " << file_name << std::endl;
+  }
+  run_sibling_tool(kDdsScript, out);
+  dialogs.announce_set_created();
+}
+
+}  // namespace zev::set_export

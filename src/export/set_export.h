@@ -1,0 +1,39 @@
+#pragma once
+// Set export: asks for a set name, writes the insignia images of the current design for
+// one, two and three columns as <name>_1.png, <name>_2.png and <name>_3.png, runs the
+// DDS script and tells the user that the set was added. The dialogs and the render
+// come from the caller, so the export itself needs no window.
+
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "render/raster.h"
+
+namespace zev::set_export {
+
+struct ExportDialogs {
+  // The set name as the user typed it, or nothing when the prompt was cancelled or closed.
+  std::function<std::optional<std::string>()> ask_set_name;
+  // Tells the user that no name was entered; the export ends after it.
+  std::function<void()> warn_no_name;
+  // Tells the user that the set was added, once the DDS script has ended.
+  std::function<void()> announce_set_created;
+};
+
+// The insignia image of the current design for a column count of 1, 2 or 3.
+using RenderInsignia = std::function<render::Raster(int columns)>;
+
+// The set name exactly as typed, "_", the column count and ".png", used as a path.
+std::string set_file_name(const std::string& set_name, int columns);
+
+// Runs one export. For each column count in turn: render, write the file (replacing one
+// of that name only once the new one is complete), then "Saved <file name>" on `out`.
+// Then the DDS script, whose failed run adds its error line to `out`, and the closing
+// announcement. A render, a write or a DDS script that cannot be started throws
+// zev::Error at once: the files already written stay, and nothing after it happens.
+void export_set(const RenderInsignia& render, const ExportDialogs& dialogs,
+                std::ostream& out = std::cout);
+
+}  // namespace zev::set_export

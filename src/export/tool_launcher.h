@@ -1,0 +1,22 @@
+#pragma once
+// The sibling tools: Python scripts in the base directory, run as child processes. The
+// program hands a tool nothing but the script path, waits for it and looks only at
+// its exit status.
+
+#include <iostream>
+#include <string_view>
+
+namespace zev::set_export {
+
+inline constexpr std::string_view kSetWidgetScript = "badgeboard.py";
+inline constexpr std::string_view kDdsScript = "badgepress.py";
+
+// Runs `python <base directory>/<script_name>`: "python" is looked up on the search
+// path, the script path is passed as one argument without a shell, and the child
+// inherits the working directory, the environment and the standard streams. Blocks
+// until the child ends. An exit status other than 0 writes one line on `out`,
+// "Error running <script_name>: " and a description naming the command and the status.
+// Throws zev::Error, writing nothing on `out`, when the child cannot be started.
+void run_sibling_tool(std::string_view script_name, std::ostream& out = std::cout);
+
+}  // namespace zev::set_export
