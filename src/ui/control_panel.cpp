@@ -1,8 +1,192 @@
+// The control panel: seven titled groups on the grid of the controls container, then
+// their controls group by group, each group's in the order of its rows.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <cassert>
+
+#include "render/design_settings.h"
+#include "ui/bound_controls.h"
 #include "ui/image_preview_generator.h"
+#include "ui/layout.h"
+#include "ui/text_label.h"
+#include "ui/value_slider.h"
 
 namespace zev::ui {
+namespace {
 
-// The seven control groups come with the control panel.
-void ImagePreviewGenerator::build_control_panel(QWidget*) {}
+using render::DesignSettings;
+
+constexpr int kGroupMargin = 10;
+constexpr int kGroupInnerMargin = 10;
+constexpr int kLowerGroupControlMargin = 5;
+
+const char* const kCreateSetNote =
+    "This will create an image set \nfor creating the mod. \nGo to ZEV Set Widget to create "
+    "\ncomplete mod.";
+const char* const kSetWidgetNote =
+    "There are 67 in game \nZEV to choose from here. \nOr if you put an image set into "
+    "\n\\images\\insignia\\, \nthe widget will add them to the list \nand be created as a "
+    "mod.\n Mod will be prefixed with ZEV-";
+
+template <typename Table, typename Field>
+const auto& setting_of(const Table& table, Field field) {
+  for (const auto& setting : table) {
+    if (setting.field == field) {
+      return setting;
+    }
+  }
+  assert(false && "every bound field is in its settings table");
+  return table.front();
+}
+
+QGroupBox* add_group(QGridLayout* frames, const char* name, const char* title, int row, int column,
+                     Align align) {
+  auto* group = new QGroupBox(title);
+  group->setObjectName(name);
+  make_grid(group, kGroupInnerMargin);
+  add_to_grid(frames, group,
+              {.row = row, .column = column, .margin = kGroupMargin, .align = align});
+  return group;
+}
+
+// Puts the controls of one group on its grid, each with the group's control margin.
+class GroupFiller {
+ public:
+  GroupFiller(ImagePreviewGenerator& editor, QGroupBox* group, int control_margin)
+      : editor_(editor),
+        grid_(static_cast<QGridLayout*>(group->layout())),
+        margin_(control_margin) {}
+
+  void label(const char* text, Cell cell) { place(new TextLabel(text), cell); }
+
+  void slider(render::BoundValue<int> DesignSettings::*field, Cell cell) {
+    const auto& setting = setting_of(render::int_settings, field);
+    place(bound_slider(std::string(setting.name), editor_.design().*field, setting.min, setting.max,
+                       refresh()),
+          cell);
+  }
+
+  void check_box(const char* text, render::BoundValue<bool> DesignSettings::*field, Cell cell) {
+    const auto& setting = setting_of(render::bool_settings, field);
+    place(bound_check_box(std::string(setting.name), text, editor_.design().*field, refresh()),
+          cell);
+  }
+
+  void shape_menu(Cell cell) {
+    place(bound_shape_menu(editor_.design().shape_type, refresh()), cell);
+  }
+
+  QPushButton* button(const char* text, Action command, Cell cell) {
+    QPushButton* control = command_button(text, std::move(command));
+    place(control, cell);
+    return control;
+  }
+
+ private:
+  Action refresh() {
+    return [&editor = editor_] { editor.generate_previews(); };
+  }
+  void place(QWidget* control, Cell cell) {
+    cell.margin = margin_;
+    add_to_grid(grid_, control, cell);
+  }
+
+  ImagePreviewGenerator& editor_;
+  QGridLayout* grid_;
+  int margin_;
+};
+
+}  // namespace
+
+void ImagePreviewGenerator::build_control_panel(QWidget* controls_frame) {
+  using enum Align;
+  QGridLayout* frames = make_grid(controls_frame, 0);
+  keep_natural_size(frames);
+  QGroupBox* stripe_frame = add_group(frames, "stripe_frame", "Stripe Settings", 0, 0, Top);
+  QGroupBox* shape_frame = add_group(frames, "shape_frame", "Shape Settings", 0, 1, Top);
+  QGroupBox* bg_frame = add_group(frames, "bg_frame", "Background Settings", 0, 2, Top);
+  QGroupBox* dirt_frame = add_group(frames, "dirt_frame", "Dirt Settings", 1, 0, TopLeft);
+  QGroupBox* wear_frame = add_group(frames, "wear_frame", "Wear Settings", 1, 1, TopLeft);
+  QGroupBox* create_mod_frame = add_group(frames, "create_mod_frame", "Create Set", 1, 2, Top);
+  QGroupBox* run_frame = add_group(frames, "run_frame", "Create ZEV from Set's", 1, 3, Top);
+
+  GroupFiller stripe(*this, stripe_frame, 0);
+  stripe.label("Stripe Height:", {.row = 0, .column = 0, .align = Left});
+  stripe.slider(&DesignSettings::stripe_height, {.row = 0, .column = 1, .align = Right});
+  stripe.label("Stripe Width:", {.row = 1, .column = 0, .align = Left});
+  stripe.slider(&DesignSettings::stripe_width, {.row = 1, .column = 1, .align = Right});
+  stripe.button("Stripe Color", [this] { choose_color("stripe_color"); },
+                {.row = 2, .column = 0, .align = Left});
+  stripe.button("Stripe Border Color", [this] { choose_color("stripe_border_color"); },
+                {.row = 2, .column = 1, .align = Right});
+  stripe.label("Stripe Border Size:", {.row = 3, .column = 0, .align = Left});
+  stripe.slider(&DesignSettings::stripe_border_size, {.row = 3, .column = 1, .align = Right});
+  stripe.button("Stripe Image", [this] { choose_stripe_image(); },
+                {.row = 4, .column = 0, .align = Left});
+  stripe.check_box("Use Stripe Image", &DesignSettings::use_stripe_image,
+                   {.row = 4, .column = 1, .align = Left});
+
+  GroupFiller shape(*this, shape_frame, 0);
+  shape.label("Shape:", {.row = 0, .column = 0, .align = Left});
+  shape.shape_menu({.row = 0, .column = 1, .align = Right});
+  shape.label("Shape Size:", {.row = 1, .column = 0, .align = Left});
+  shape.slider(&DesignSettings::shape_size, {.row = 1, .column = 1, .align = Right});
+  shape.button("Shape Color", [this] { choose_color("shape_color"); },
+               {.row = 2, .column = 0, .align = Left});
+  shape.button("Shape Border Color", [this] { choose_color("shape_border_color"); },
+               {.row = 2, .column = 1, .align = Right});
+  shape.label("Shape Border Size:", {.row = 3, .column = 0, .align = Left});
+  shape.slider(&DesignSettings::shape_border_size, {.row = 3, .column = 1, .align = Right});
+  shape.button("Shape Image", [this] { choose_shape_image(); },
+               {.row = 4, .column = 0, .align = Left});
+  shape.check_box("Retain Aspect Ratio", &DesignSettings::retain_aspect_ratio,
+                  {.row = 5, .column = 1, .align = Right});
+  shape.check_box("Use Image as Shape", &DesignSettings::enable_image,
+                  {.row = 4, .column = 1, .align = Left, .column_span = 2});
+
+  GroupFiller bg(*this, bg_frame, 0);
+  bg.button("Background Color", [this] { choose_color("bg_color"); },
+            {.row = 0, .column = 0, .align = Left});
+  bg.check_box("Use Transparent Background", &DesignSettings::use_transparent_bg,
+               {.row = 1, .column = 0, .align = Right});
+  bg.button("Background Image", [this] { choose_bg_image(); },
+            {.row = 2, .column = 0, .align = Left});
+  bg.check_box("Use Background Image", &DesignSettings::use_bg_image,
+               {.row = 3, .column = 0, .align = Left});
+
+  GroupFiller dirt(*this, dirt_frame, kLowerGroupControlMargin);
+  dirt.label("Dirt Intensity:", {.row = 0, .column = 0, .align = Left});
+  dirt.slider(&DesignSettings::dirt_intensity, {.row = 0, .column = 1, .align = Right});
+  dirt.button("Dirt Texture", [this] { choose_texture_image(); },
+              {.row = 1, .column = 0, .align = Left});
+  dirt.check_box("Apply Dirt Effect", &DesignSettings::apply_dirt_effect,
+                 {.row = 2, .column = 0, .align = Left});
+
+  GroupFiller wear(*this, wear_frame, kLowerGroupControlMargin);
+  wear.label("Wear Intensity:", {.row = 0, .column = 0, .align = Left});
+  wear.slider(&DesignSettings::wear_intensity, {.row = 0, .column = 1, .align = Right});
+  wear.button("Wear Texture", [this] { choose_wear_texture(); },
+              {.row = 1, .column = 0, .align = Left});
+  wear.check_box("Apply Wear Effect", &DesignSettings::apply_wear_effect_var,
+                 {.row = 2, .column = 0, .align = Left});
+
+  GroupFiller run(*this, run_frame, kLowerGroupControlMargin);
+  run.label(kSetWidgetNote, {.row = 0, .column = 0, .align = Centre});
+  QPushButton* set_widget = run.button("ZEV Set Widget", [this] { run_insignia_script(); },
+                                       {.row = 1, .column = 0, .align = Centre});
+
+  GroupFiller create_mod_group(*this, create_mod_frame, kLowerGroupControlMargin);
+  create_mod_group.label(kCreateSetNote, {.row = 0, .column = 0, .align = Centre});
+  QPushButton* create_set = create_mod_group.button("Create Set", [this] { create_mod(); },
+                                                    {.row = 1, .column = 0, .align = Centre});
+
+  // Tab goes group by group, left to right, as the panel reads; the set widget's group
+  // is filled before its left neighbour, which would otherwise put it first.
+  QWidget::setTabOrder(create_set, set_widget);
+}
 
 }  // namespace zev::ui

@@ -26,17 +26,27 @@ Qt::Alignment to_qt(Align align) {
 
 }  // namespace
 
+QGridLayout* make_grid(QWidget* owner, int inner_margin) {
+  auto* grid = new QGridLayout(owner);
+  grid->setContentsMargins(inner_margin, inner_margin, inner_margin, inner_margin);
+  grid->setSpacing(0);
+  return grid;
+}
+
 void add_to_grid(QGridLayout* grid, QWidget* child, const Cell& cell) {
   // Qt grids have no per-child margin: a holder with that margin takes the cell.
   QWidget* placed = child;
   if (cell.margin > 0) {
     placed = new QWidget;
-    auto* holder = new QGridLayout(placed);
-    holder->setContentsMargins(cell.margin, cell.margin, cell.margin, cell.margin);
-    holder->setSpacing(0);
+    auto* holder = make_grid(placed, cell.margin);
     holder->addWidget(child, 0, 0, to_qt(cell.align));
   }
   grid->addWidget(placed, cell.row, cell.column, 1, cell.column_span, to_qt(cell.align));
+}
+
+void keep_natural_size(QGridLayout* grid) {
+  grid->setRowStretch(grid->rowCount(), 1);
+  grid->setColumnStretch(grid->columnCount(), 1);
 }
 
 }  // namespace zev::ui

@@ -1,5 +1,7 @@
 #pragma once
-// Grid placement with a margin around a child and an alignment inside its cell.
+// Grid placement as the panel's layout rules have it: every column as wide as its
+// widest cell and every row as tall as its tallest, a cell being a child with its
+// margins; a child keeps its natural size and sits in its cell as its alignment says.
 // The margin lies outside the child and inside its cell, on all four sides.
 
 class QGridLayout;
@@ -17,6 +19,13 @@ struct Cell {
   int column_span = 1;
 };
 
+// A grid on `owner` with no spacing and `inner_margin` pixels around it.
+QGridLayout* make_grid(QWidget* owner, int inner_margin);
+
 void add_to_grid(QGridLayout* grid, QWidget* child, const Cell& cell);
+
+// Room beyond the natural size goes to an empty row and column after the last ones,
+// so the children stay where they are, packed into the top-left corner.
+void keep_natural_size(QGridLayout* grid);
 
 }  // namespace zev::ui

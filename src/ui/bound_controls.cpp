@@ -1,0 +1,81 @@
+#include "ui/bound_controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <cassert>
+
+#include "render/design_settings.h"
+#include "ui/handler_guard.h"
+#include "ui/value_slider.h"
+
+namespace zev::ui {
+namespace {
+
+std::string change_of(const std::string& name) {
+  return "Changing " + name;
+}
+
+}  // namespace
+
+ValueSlider* bound_slider(const std::string& name, render::BoundValue<int>& cell, int min, int max,
+                          Action after_change) {
+  auto* control = new ValueSlider(min, max, cell.get());
+  control->setObjectName(QString::fromStdString(name));
+  QObject::connect(control->slider(), &QSlider::valueChanged, control,
+                   [&cell, after = std::move(after_change), what = change_of(name)](int value) {
+                     guarded(what, [&] {
+                       cell.set(value);
+                       after();
+                     });
+                   });
+  return control;
+}
+
+QCheckBox* bound_check_box(const std::string& name, const QString& text,
+                           render::BoundValue<bool>& cell, Action after_change) {
+  auto* control = new QCheckBox(text);
+  control->setObjectName(QString::fromStdString(name));
+  control->setChecked(cell.get());
+  QObject::connect(control, &QCheckBox::toggled, control,
+                   [&cell, after = std::move(after_change), what = change_of(name)](bool on) {
+                     guarded(what, [&] {
+                       cell.set(on);
+                       after();
+                     });
+                   });
+  return control;
+}
+
+QComboBox* bound_shape_menu(render::BoundValue<std::string>& cell, Action after_change) {
+  auto* control = new QComboBox;
+  control->setObjectName("shape_type");
+  for (std::string_view option : render::shape_options) {
+    control->addItem(QString::fromUtf8(option.data(), static_cast<qsizetype>(option.size())));
+  }
+  const int shown = control->findText(QString::fromStdString(cell.get()));
+  assert(shown >= 0 && "shape_type holds a shape name");
+  control->setCurrentIndex(shown);
+  // activated, unlike currentIndexChanged, also fires when the shown entry is chosen again.
+  QObject::connect(control, &QComboBox::textActivated, control,
+                   [&cell, after = std::move(after_change)](const QString& chosen) {
+                     guarded(change_of("shape_type"), [&] {
+                       cell.set(chosen.toStdString());
+                       after();
+                     });
+                   });
+  return control;
+}
+
+QPushButton* command_button(const QString& text, Action command) {
+  auto* button = new QPushButton(text);
+  button->setAutoDefault(false);
+  QObject::connect(button, &QPushButton::clicked, button,
+                   [command = std::move(command), what = "Button \"" + text.toStdString() + "\""] {
+                     guarded(what, command);
+                   });
+  return button;
+}
+
+}  // namespace zev::ui
