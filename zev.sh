@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test of ZEV creator on Debian 12.
-#   ./zev.sh run     install what is missing, build, start the editor
-#   ./zev.sh test    install what is missing, build, run every test
+#   ./zev.sh run     install what is missing, build the packaged release, start the editor
+#   ./zev.sh test    install what is missing, build (packaged, as released), run every test
 #   ./zev.sh bench   install what is missing, build, run the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -38,12 +38,12 @@ build() {
 case "${1:-}" in
   run)
     install_missing
-    build build
+    build build -DZEV_PACKAGED=ON
     exec build/zev-creator
     ;;
   test)
     install_missing
-    build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_WERROR=ON
+    build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_WERROR=ON -DZEV_PACKAGED=ON
     ctest --test-dir build-test --output-on-failure -j "$(nproc)"
     ;;
   bench)

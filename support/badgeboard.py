@@ -50,6 +50,7 @@ def choose_set(names, given):
         print("Set to pack (number or name): ", end="", flush=True)
         given = sys.stdin.readline()
         if not given:
+            print()
             raise PackError("no set chosen")
         given = given.rstrip("\n")
     if given.isdigit() and 1 <= int(given) <= len(names):
