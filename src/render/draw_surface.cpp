@@ -1,6 +1,7 @@
 #include "render/draw_surface.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "render/circle.h"
@@ -17,8 +18,14 @@ void DrawSurface::fill_span(int y, int x1, int x2, Rgba colour) {
   if (x1 > x2) {
     return;
   }
-  auto row = target_.row(y);
-  std::fill(row.begin() + x1, row.begin() + x2 + 1, colour);
+  // Four pixels per store: figures fill thousands of pixels per shape.
+  Rgba* pixel = target_.row(y).data() + x1;
+  Rgba* const end = pixel + (x2 - x1 + 1);
+  const Rgba four[4] = {colour, colour, colour, colour};
+  for (; end - pixel >= 4; pixel += 4) {
+    std::memcpy(pixel, four, sizeof four);
+  }
+  std::fill(pixel, end, colour);
 }
 
 void DrawSurface::fill_rect(int x1, int y1, int x2, int y2, Rgba colour) {
@@ -37,7 +44,7 @@ void DrawSurface::draw_circle(int cx, int cy, int radius, Rgba fill, Rgba outlin
 
 void DrawSurface::draw_polygon(std::span<const Point> vertices, Rgba fill, Rgba outline,
                                int outline_width) {
-  PolygonFigure polygon(vertices);
+  PolygonFigure polygon(vertices, 0, target_.height() - 1);
   draw_figure(polygon, fill, outline, outline_width);
 }
 

@@ -6,11 +6,12 @@
 // polygon with whole-numbered vertices covers exactly the box of its vertices: a diamond
 // with its corners 35 pixels from the centre spans 71 pixels across.
 //
-// Outline of width w: the covered pixels whose centres lie within w - 0.5 of an edge,
-// that is the inner half of a band 2w - 1 wide centred on each edge, together with every
-// covered pixel that has an uncovered neighbour to its left, right, top or bottom. The
-// second set keeps a one-pixel outline free of gaps on steep and shallow edges alike;
-// from width 2 on it lies inside the band anyway.
+// Outline of width w: at width 1, the covered pixels that have an uncovered neighbour to
+// their left, right, top or bottom, a line one pixel wide along every edge that has no
+// gaps on steep or shallow edges; from width 2 on, the covered pixels whose centres lie
+// within w - 0.5 of an edge, that is the inner half of a band 2w - 1 wide centred on
+// each edge. (That band holds every pixel of the width-1 line: such a pixel lies within
+// 1 of the boundary.)
 
 #include <span>
 #include <vector>
@@ -24,10 +25,12 @@ struct Point {
   double y;
 };
 
-// A figure for DrawSurface::draw_figure.
+// A figure for DrawSurface::draw_figure. The work is done edge by edge: every edge
+// drops its crossings (and, for an outline, its near pixels) into buckets of rows, so a
+// row costs only what crosses it. Only the rows first_row - 1 to last_row + 1 are kept.
 class PolygonFigure {
  public:
-  explicit PolygonFigure(std::span<const Point> vertices);
+  PolygonFigure(std::span<const Point> vertices, int first_row, int last_row);
 
   int top() const { return top_; }        // no row above is covered
   int bottom() const { return bottom_; }  // no row below is covered
@@ -44,16 +47,35 @@ class PolygonFigure {
   struct Edge {
     Point low;   // the end with the smaller y
     Point high;  // the end with the larger y (or the second end of a horizontal edge)
+    double length;
+    double ux, uy;          // unit direction from low to high; uy >= 0
+    double inv_ux, inv_uy;  // 1 / ux and 1 / uy, or 0 where those are 0
   };
 
+  // Buckets one entry per edge and row into `entries`, grouped by row: rows_of(edge)
+  // gives the edge's rows as a pair (cut to the window by the caller's rule), and
+  // value(edge, row) the entry; start[row - window_first_] is where a row's group begins.
+  template <typename T, typename RowsOf, typename Value>
+  void bucket(RowsOf rows_of, Value value, std::vector<int>& start, std::vector<T>& entries);
+
   void add_crossing_spans(double y, bool include_low_end, SpanRow& out);
-  void near_edges(double y, double reach, SpanRow& out) const;
+  void bucket_crossings();
+  void bucket_near_edges(double reach);
+  bool in_window(int y) const { return y >= window_first_ && y <= window_last_; }
 
   std::vector<Edge> edges_;
   int top_ = 1;
   int bottom_ = 0;
-  std::vector<double> crossings_;  // scratch, reused from row to row
-  SpanRow near_;                   // scratch, reused from row to row
+  int window_first_ = 1;
+  int window_last_ = 0;
+  std::vector<int> vertex_rows_;  // rows on which a vertex lies exactly
+
+  std::vector<int> crossing_start_;  // per window row, its first entry in crossings_
+  std::vector<double> crossings_;    // low end included, high end excluded
+  double near_reach_ = -1;
+  std::vector<int> near_start_;
+  std::vector<Span> near_spans_;  // one per edge and row, possibly empty (x1 > x2)
+  std::vector<double> scratch_;
 };
 
 }  // namespace zev::render

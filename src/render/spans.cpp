@@ -5,7 +5,10 @@
 namespace zev::render {
 
 void normalise(SpanRow& row) {
-  std::sort(row.begin(), row.end(), [](const Span& a, const Span& b) { return a.x1 < b.x1; });
+  const auto by_start = [](const Span& a, const Span& b) { return a.x1 < b.x1; };
+  if (!std::is_sorted(row.begin(), row.end(), by_start)) {
+    std::sort(row.begin(), row.end(), by_start);
+  }
   std::size_t kept = 0;
   for (const Span& span : row) {
     if (kept > 0 && span.x1 <= row[kept - 1].x2 + 1) {

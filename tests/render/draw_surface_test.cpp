@@ -1,8 +1,9 @@
 // The figure rasteriser, checked pixel by pixel against the coverage rules applied to
 // each pixel centre on its own: circles cover the centres within r + 0.5 and are
 // outlined by the ring w wide inside that edge; polygons cover the centres inside or on
-// the boundary and are outlined by the covered centres within w - 0.5 of an edge or
-// next to an uncovered pixel. Painting is opaque and everything outside is dropped.
+// the boundary and are outlined, at width 1, by the covered pixels next to an uncovered
+// one and, from width 2 on, by the covered centres within w - 0.5 of an edge. Painting is opaque
+// and everything outside is dropped.
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ Rgba polygon_pixel(const std::vector<Point>& v, int width, int x, int y) {
   for (std::size_t i = 0; i < v.size(); ++i) {
     nearest = std::min(nearest, segment_distance(x, y, v[i], v[(i + 1) % v.size()]));
   }
-  return at_side || nearest <= width - 0.5 ? kOutline : kFill;
+  return (width == 1 ? at_side : nearest <= width - 0.5) ? kOutline : kFill;
 }
 
 struct PolygonCase {
@@ -224,21 +225,25 @@ TEST(PolygonRaster, DiamondOutlineDepth) {
   }
 }
 
-// A one-pixel outline has no gaps: no fill pixel touches the outside side by side.
-TEST(PolygonRaster, ThinOutlineSealsTheFill) {
-  for (int points = 4; points <= 8; ++points) {
-    for (const int size : {10, 23, 35, 43, 55}) {
-      Raster img(256, 256, kBackground);
-      DrawSurface(img).draw_polygon(render::star_vertices(128, 128, size, points), kFill, kOutline,
-                                    1);
-      for (int y = 1; y < 255; ++y) {
-        for (int x = 1; x < 255; ++x) {
-          if (img.at(x, y) != kFill)
-            continue;
-          const bool touches = img.at(x - 1, y) == kBackground || img.at(x + 1, y) == kBackground ||
-                               img.at(x, y - 1) == kBackground || img.at(x, y + 1) == kBackground;
-          ASSERT_FALSE(touches) << points << "-point star size " << size << " at (" << x << ", "
-                                << y << ")";
+// An outline has no gaps: no fill pixel touches the outside side by side, at width 1
+// by construction and from width 2 on because the band reaches 1.5 pixels inward.
+TEST(PolygonRaster, OutlineSealsTheFill) {
+  for (const int width : {1, 2, 10}) {
+    for (int points = 4; points <= 8; ++points) {
+      for (const int size : {10, 23, 35, 43, 55}) {
+        Raster img(256, 256, kBackground);
+        DrawSurface(img).draw_polygon(render::star_vertices(128, 128, size, points), kFill,
+                                      kOutline, width);
+        for (int y = 1; y < 255; ++y) {
+          for (int x = 1; x < 255; ++x) {
+            if (img.at(x, y) != kFill)
+              continue;
+            const bool touches = img.at(x - 1, y) == kBackground ||
+                                 img.at(x + 1, y) == kBackground ||
+                                 img.at(x, y - 1) == kBackground || img.at(x, y + 1) == kBackground;
+            ASSERT_FALSE(touches) << points << "-point star size " << size << " width " << width
+                                  << " at (" << x << ", " << y << ")";
+          }
         }
       }
     }
