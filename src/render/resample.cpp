@@ -12,30 +12,35 @@
 //
 // Fixed point. Each weight table holds int16 weights with `bits` fraction bits that sum
 // to exactly 1 << bits, so a uniform picture stays exactly uniform. Channel values
-// between and after the passes are int16 "Q6" numbers: the value times 64. Six fraction
-// bits keep the low bits that premultiplication and the first pass would otherwise
-// round away, and 255 * 64 = 16320 leaves int16 room for the overshoot of the negative
-// lobes (and negative values for the undershoot), so nothing is clamped between the
-// passes and the pass order changes nothing but rounding. `bits` is chosen per table as
-// large as possible while (a) the largest weight still fits int16 and (b) the sum of
-// |weight * value| over a window cannot overflow the int32 accumulator: up to 22 bits
-// when a pass reads 8-bit values, about 15 when it reads Q6 values, 14 for enlargement
-// (weights near 1). A weight's rounding error is then at most 2^-(bits+1), far below one
-// 8-bit step even for thousands of taps. Each pass rounds to the nearest Q6 value;
-// the result is rounded to 8 bits and clamped to 0..255 at the end.
+// between and after the passes are int16 "working values" with about six fraction
+// bits: an opaque picture's 8-bit value times 64, a premultiplied value times 255 / 4
+// (see Alpha). The fraction bits keep what premultiplication and the first pass would
+// otherwise round away, and a full value of about 16300 leaves int16 room for the
+// overshoot of the negative lobes (and negative values for the undershoot), so
+// nothing is clamped between the passes and the pass order changes only rounding.
+// `bits` is chosen per table as large as possible while (a) the largest weight still
+// fits int16 and (b) the sum of |weight * value| over a window cannot overflow the
+// int32 accumulator: up to 22 bits when a pass reads 8-bit values, about 15 when it
+// reads working values, 14 for enlargement (weights near 1). A weight's rounding error
+// is then at most 2^-(bits+1), far below one 8-bit step even for thousands of taps.
+// Each pass rounds to the nearest working value; the end result is rounded to 8 bits
+// and clamped to 0..255.
 //
-// Alpha. A picture with any alpha below 255 is premultiplied (colour * alpha / 255, in
-// Q6) before the first pass, and after the second pass colour is divided by the
-// resampled alpha, before that alpha is clamped, so an edge that overshoots keeps its
-// colour. Where alpha rounds to 0 the colour is 0: fully transparent parts come out
-// black. An all-opaque picture skips premultiplication, which would be the identity.
+// Alpha. A picture with any alpha below 255 is premultiplied before the first pass:
+// colour * alpha / 4 and alpha * 255 / 4, both rounded, which is colour * alpha / 255
+// and alpha on the scale 255 / 4 and needs only a 16-bit multiply and shift. After
+// the second pass colour is divided by the resampled alpha, before that alpha is
+// clamped, so an edge that overshoots keeps its colour. Where alpha rounds to 0 the
+// colour is 0: fully transparent parts come out black. An all-opaque picture skips
+// premultiplication, which would be the identity.
 //
 // Speed. The weights for each output pixel cover a window of `taps` source pixels, the
 // same count for the whole axis and always inside the picture, so the inner loops run
 // over whole groups without bounds checks. With SSE2 the taps are multiplied in pairs
-// with pmaddwd (int16 x int16 summed into int32); without it, plain loops do the same
-// arithmetic with the same results. The pass order that costs fewer multiplications
-// goes first.
+// with pmaddwd (int16 x int16 summed into int32) against weight pairs prepared once per
+// call; without it, plain loops do the same arithmetic with the same results. The pass
+// order that costs fewer multiplications goes first; when the horizontal pass goes
+// first, rows are premultiplied one at a time as it reads them.
 
 #include <algorithm>
 #include <cassert>
@@ -56,9 +61,9 @@ namespace zev::render {
 namespace {
 
 constexpr int kChannels = 4;
-constexpr int kFractionBits = 6;
-constexpr std::int32_t kQ6One = 255 << kFractionBits;  // 255 in Q6
-constexpr std::int64_t kQ6Limit = 32767;               // largest Q6 value a pass may read
+constexpr int kOpaqueFractionBits = 6;                     // opaque working value = 8-bit * 64
+constexpr std::int64_t kPremultipliedOne = 255 * 255 / 4;  // alpha 255, premultiplied scale
+constexpr std::int64_t kLimit = 32767;                     // largest working value a pass reads
 constexpr double kLobes = 3.0;
 
 void check_target(int width, int height) {
@@ -181,7 +186,7 @@ std::vector<std::int16_t> quantise(const std::vector<double>& weights, int bits)
   return fixed;
 }
 
-// `max_input` is the largest magnitude that the pass reads (255 or kQ6Limit).
+// `max_input` is the largest magnitude that the pass reads (255, kPremultipliedOne or kLimit).
 AxisTable fixed_axis(const std::vector<ExactWindow>& windows, int in, std::int64_t max_input) {
   AxisTable table;
   double max_weight = 0.0;
@@ -201,20 +206,29 @@ AxisTable fixed_axis(const std::vector<ExactWindow>& windows, int in, std::int64
   while (!bits_fit(table.bits, max_weight, max_abs_sum, table.taps, max_input)) {
     --table.bits;
   }
-  assert(table.bits >= kFractionBits + 1);
+  assert(table.bits > kOpaqueFractionBits);
 
   const auto taps = static_cast<std::size_t>(table.taps);
   table.first.resize(windows.size());
   table.weights.assign(windows.size() * taps, 0);
+  // The second half mirrors the first here too: which weight takes the rounding
+  // difference must not depend on the direction in which a window is read.
+  std::vector<std::vector<std::int16_t>> fixed(windows.size());
+  const std::size_t half = (windows.size() + 1) / 2;
   for (std::size_t i = 0; i < windows.size(); ++i) {
-    const ExactWindow& window = windows[i];
+    if (i < half) {
+      fixed[i] = quantise(windows[i].weights, table.bits);
+    } else {
+      const auto& mirror = fixed[windows.size() - 1 - i];
+      fixed[i].assign(mirror.rbegin(), mirror.rend());
+    }
     // Widen the window to `taps` pixels with zero weights, moved left where it would
     // run past the end of the picture.
+    const ExactWindow& window = windows[i];
     const int first = std::min(window.first, in - table.taps);
     const auto offset = static_cast<std::size_t>(window.first - first);
-    const std::vector<std::int16_t> fixed = quantise(window.weights, table.bits);
     table.first[i] = first;
-    std::copy(fixed.begin(), fixed.end(), table.weights.begin() + i * taps + offset);
+    std::copy(fixed[i].begin(), fixed[i].end(), table.weights.begin() + i * taps + offset);
   }
   return table;
 }
@@ -225,26 +239,27 @@ std::int64_t cost_of(const AxisTable& table, int outputs, int lines) {
 }
 
 // ---------------------------------------------------------------------------------
-// Passes. Both read rows of 8-bit or Q6 values (four per pixel) and write Q6 rows.
+// Passes. Both read rows of 8-bit or working values (four per pixel) and write rows of
+// working values. Weights with `bits` fraction bits times 8-bit input give sums with
+// `bits` fraction bits; the opaque working value keeps six of them.
 
-std::int16_t to_q6(std::int32_t sum, int shift) {
+template <typename T>
+int shift_for(const AxisTable& table) {
+  return sizeof(T) == 1 ? table.bits - kOpaqueFractionBits : table.bits;
+}
+
+std::int16_t to_working(std::int32_t sum, int shift) {
   const std::int32_t value = (sum + (1 << (shift - 1))) >> shift;
   return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
 }
 
-// Shift that turns an accumulated sum into Q6: 8-bit inputs carry no fraction bits.
-template <typename T>
-int q6_shift(const AxisTable& table) {
-  return sizeof(T) == 1 ? table.bits - kFractionBits : table.bits;
-}
-
-template <typename T>
-const T* window_pixels(const T* src, const AxisTable& table, int x) {
-  return src + static_cast<std::size_t>(table.first[static_cast<std::size_t>(x)]) * kChannels;
-}
-
 inline const std::int16_t* window_weights(const AxisTable& table, int x) {
   return table.weights.data() + static_cast<std::size_t>(x) * table.taps;
+}
+
+template <typename T>
+const T* window_pixels(const T* row, const AxisTable& table, int x) {
+  return row + static_cast<std::size_t>(table.first[static_cast<std::size_t>(x)]) * kChannels;
 }
 
 // Adds the taps [from, to) of one horizontal window to the four channel sums.
@@ -267,17 +282,26 @@ void vertical_values(const T* const* rows, const std::int16_t* weights, int taps
     for (int k = 0; k < taps; ++k) {
       sum += weights[k] * static_cast<std::int32_t>(rows[k][v]);
     }
-    dst[v] = to_q6(sum, shift);
+    dst[v] = to_working(sum, shift);
   }
 }
 
 #if defined(__SSE2__)
 
-// The weights (a, b) in every pair of int16 lanes, for pmaddwd.
-inline __m128i pair_weight(std::int16_t a, std::int16_t b) {
+// The weights (a, b) in every pair of int16 lanes: a pmaddwd operand.
+struct WeightPair {
+  __m128i lanes;
+};
+
+WeightPair weight_pair(std::int16_t a, std::int16_t b) {
   const auto low = static_cast<std::uint16_t>(a);
   const auto high = static_cast<std::uint16_t>(b);
-  return _mm_set1_epi32(static_cast<int>(low | (static_cast<std::uint32_t>(high) << 16)));
+  return {_mm_set1_epi32(static_cast<int>(low | (static_cast<std::uint32_t>(high) << 16)))};
+}
+
+inline __m128i round_shift(__m128i sum, int shift) {
+  const __m128i rounded = _mm_add_epi32(sum, _mm_set1_epi32(1 << (shift - 1)));
+  return _mm_sra_epi32(rounded, _mm_cvtsi32_si128(shift));
 }
 
 // Four pixels starting at p, as pixels 0,1 and 2,3 in int16 lanes.
@@ -291,47 +315,61 @@ inline void load_four_pixels(const std::uint8_t* p, __m128i& p01, __m128i& p23) 
   p23 = _mm_unpackhi_epi8(bytes, _mm_setzero_si128());
 }
 
-inline __m128i round_shift(__m128i sum, int shift) {
-  const __m128i rounded = _mm_add_epi32(sum, _mm_set1_epi32(1 << (shift - 1)));
-  return _mm_sra_epi32(rounded, _mm_cvtsi32_si128(shift));
-}
-
-// Packs eight shifted int32 sums to int16, saturating like to_q6.
-inline __m128i pack_q6(__m128i low, __m128i high) {
-  return _mm_packs_epi32(low, high);
-}
-
-template <typename T>
-void horizontal_row(const T* src, std::int16_t* dst, const AxisTable& table, int out) {
-  const int shift = q6_shift<T>(table);
-  const int groups = table.taps / 4;
-  for (int x = 0; x < out; ++x) {
-    const std::int16_t* weights = window_weights(table, x);
-    const T* pixels = window_pixels(src, table, x);
-    __m128i sum_a = _mm_setzero_si128();
-    __m128i sum_b = _mm_setzero_si128();
-    for (int g = 0; g < groups; ++g) {
-      __m128i p01;
-      __m128i p23;
-      load_four_pixels(pixels + g * 16, p01, p23);
-      // (r0 r2 g0 g2 b0 b2 a0 a2) and (r1 r3 g1 g3 b1 b3 a1 a3): pmaddwd then sums
-      // each channel over two taps.
-      const __m128i even = _mm_unpacklo_epi16(p01, p23);
-      const __m128i odd = _mm_unpackhi_epi16(p01, p23);
-      const std::int16_t* w = weights + g * 4;
-      sum_a = _mm_add_epi32(sum_a, _mm_madd_epi16(even, pair_weight(w[0], w[2])));
-      sum_b = _mm_add_epi32(sum_b, _mm_madd_epi16(odd, pair_weight(w[1], w[3])));
+// One horizontal pass over rows. Per output pixel and group of four taps it holds the
+// weight pairs (w0, w2) and (w1, w3), matching the lanes that load_four_pixels and the
+// unpacks below produce.
+class HorizontalKernel {
+ public:
+  explicit HorizontalKernel(const AxisTable& table) : table_(table), groups_(table.taps / 4) {
+    const int outputs = static_cast<int>(table.first.size());
+    pairs_.reserve(static_cast<std::size_t>(outputs * groups_ * 2));
+    for (int x = 0; x < outputs; ++x) {
+      const std::int16_t* w = window_weights(table, x);
+      for (int g = 0; g < groups_; ++g) {
+        pairs_.push_back(weight_pair(w[4 * g], w[4 * g + 2]));
+        pairs_.push_back(weight_pair(w[4 * g + 1], w[4 * g + 3]));
+      }
     }
-    __m128i sum = _mm_add_epi32(sum_a, sum_b);
-    if (groups * 4 < table.taps) {  // only for pictures narrower than the padded window
-      alignas(16) std::int32_t tail[kChannels] = {0, 0, 0, 0};
-      add_taps(pixels, weights, groups * 4, table.taps, tail);
-      sum = _mm_add_epi32(sum, _mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
-    }
-    const __m128i value = round_shift(sum, shift);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x * kChannels), pack_q6(value, value));
   }
-}
+
+  template <typename T>
+  void run(const T* src, std::int16_t* dst) const {
+    const int shift = shift_for<T>(table_);
+    const int outputs = static_cast<int>(table_.first.size());
+    const WeightPair* pairs = pairs_.data();
+    for (int x = 0; x < outputs; ++x) {
+      const T* pixels = window_pixels(src, table_, x);
+      __m128i sum_a = _mm_setzero_si128();
+      __m128i sum_b = _mm_setzero_si128();
+      for (int g = 0; g < groups_; ++g) {
+        __m128i p01;
+        __m128i p23;
+        load_four_pixels(pixels + g * 16, p01, p23);
+        // (r0 r2 g0 g2 b0 b2 a0 a2) and (r1 r3 g1 g3 b1 b3 a1 a3): pmaddwd then sums
+        // each channel over two taps.
+        const __m128i even = _mm_unpacklo_epi16(p01, p23);
+        const __m128i odd = _mm_unpackhi_epi16(p01, p23);
+        sum_a = _mm_add_epi32(sum_a, _mm_madd_epi16(even, pairs[0].lanes));
+        sum_b = _mm_add_epi32(sum_b, _mm_madd_epi16(odd, pairs[1].lanes));
+        pairs += 2;
+      }
+      __m128i sum = _mm_add_epi32(sum_a, sum_b);
+      if (groups_ * 4 < table_.taps) {  // only for pictures narrower than the padded window
+        alignas(16) std::int32_t tail[kChannels] = {0, 0, 0, 0};
+        add_taps(pixels, window_weights(table_, x), groups_ * 4, table_.taps, tail);
+        sum = _mm_add_epi32(sum, _mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
+      }
+      const __m128i value = round_shift(sum, shift);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x * kChannels),
+                       _mm_packs_epi32(value, value));
+    }
+  }
+
+ private:
+  const AxisTable& table_;
+  int groups_;
+  std::vector<WeightPair> pairs_;
+};
 
 // Sixteen values of two rows, interleaved as (a0 b0 a1 b1 ...) in int16 lanes.
 inline void interleave_rows(const std::int16_t* a, const std::int16_t* b, __m128i out[4]) {
@@ -356,55 +394,98 @@ inline void interleave_rows(const std::uint8_t* a, const std::uint8_t* b, __m128
   out[3] = _mm_unpackhi_epi8(high, zero);
 }
 
-template <typename T>
-void vertical_row(const T* const* rows, const std::int16_t* weights, int taps, int shift,
-                  std::int16_t* dst, int values) {
-  int v = 0;
-  for (; v + 16 <= values; v += 16) {
-    __m128i sum[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
-                      _mm_setzero_si128()};
-    for (int k = 0; k < taps; k += 2) {
-      // An odd last tap pairs with itself under weight 0.
-      const bool single = k + 1 == taps;
-      const T* second = single ? rows[k] : rows[k + 1];
-      const __m128i w = pair_weight(weights[k], single ? std::int16_t{0} : weights[k + 1]);
-      __m128i pairs[4];
-      interleave_rows(rows[k] + v, second + v, pairs);
-      for (int q = 0; q < 4; ++q) {
-        sum[q] = _mm_add_epi32(sum[q], _mm_madd_epi16(pairs[q], w));
+// One vertical pass. Per output row it holds the weight pairs (w0, w1), (w2, w3), ...;
+// an odd last tap pairs with a copy of its own row under weight 0.
+class VerticalKernel {
+ public:
+  explicit VerticalKernel(const AxisTable& table)
+      : table_(table), pair_count_((table.taps + 1) / 2) {
+    const int outputs = static_cast<int>(table.first.size());
+    pairs_.reserve(static_cast<std::size_t>(outputs * pair_count_));
+    for (int y = 0; y < outputs; ++y) {
+      const std::int16_t* w = window_weights(table, y);
+      for (int k = 0; k < table.taps; k += 2) {
+        pairs_.push_back(weight_pair(w[k], k + 1 < table.taps ? w[k + 1] : std::int16_t{0}));
       }
     }
-    const __m128i low = pack_q6(round_shift(sum[0], shift), round_shift(sum[1], shift));
-    const __m128i high = pack_q6(round_shift(sum[2], shift), round_shift(sum[3], shift));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + v), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + v + 8), high);
   }
-  vertical_values(rows, weights, taps, shift, dst, v, values);
-}
+
+  // Output row y of `values` values from the rows rows[0..taps).
+  template <typename T>
+  void run(const T* const* rows, int y, std::int16_t* dst, int values) const {
+    const int shift = shift_for<T>(table_);
+    const int taps = table_.taps;
+    const WeightPair* pairs = pairs_.data() + static_cast<std::size_t>(y) * pair_count_;
+    int v = 0;
+    for (; v + 16 <= values; v += 16) {
+      __m128i sum[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                        _mm_setzero_si128()};
+      for (int k = 0; k < taps; k += 2) {
+        const T* second = k + 1 < taps ? rows[k + 1] : rows[k];
+        __m128i lanes[4];
+        interleave_rows(rows[k] + v, second + v, lanes);
+        const __m128i w = pairs[k / 2].lanes;
+        for (int q = 0; q < 4; ++q) {
+          sum[q] = _mm_add_epi32(sum[q], _mm_madd_epi16(lanes[q], w));
+        }
+      }
+      const __m128i low = _mm_packs_epi32(round_shift(sum[0], shift), round_shift(sum[1], shift));
+      const __m128i high = _mm_packs_epi32(round_shift(sum[2], shift), round_shift(sum[3], shift));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + v), low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + v + 8), high);
+    }
+    vertical_values(rows, window_weights(table_, y), taps, shift, dst, v, values);
+  }
+
+ private:
+  const AxisTable& table_;
+  int pair_count_;
+  std::vector<WeightPair> pairs_;
+};
 
 #else
 
-template <typename T>
-void horizontal_row(const T* src, std::int16_t* dst, const AxisTable& table, int out) {
-  const int shift = q6_shift<T>(table);
-  for (int x = 0; x < out; ++x) {
-    std::int32_t sum[kChannels] = {0, 0, 0, 0};
-    add_taps(window_pixels(src, table, x), window_weights(table, x), 0, table.taps, sum);
-    for (int c = 0; c < kChannels; ++c) {
-      dst[x * kChannels + c] = to_q6(sum[c], shift);
+class HorizontalKernel {
+ public:
+  explicit HorizontalKernel(const AxisTable& table) : table_(table) {}
+
+  template <typename T>
+  void run(const T* src, std::int16_t* dst) const {
+    const int shift = shift_for<T>(table_);
+    const int outputs = static_cast<int>(table_.first.size());
+    for (int x = 0; x < outputs; ++x) {
+      std::int32_t sum[kChannels] = {0, 0, 0, 0};
+      add_taps(window_pixels(src, table_, x), window_weights(table_, x), 0, table_.taps, sum);
+      for (int c = 0; c < kChannels; ++c) {
+        dst[x * kChannels + c] = to_working(sum[c], shift);
+      }
     }
   }
-}
 
-template <typename T>
-void vertical_row(const T* const* rows, const std::int16_t* weights, int taps, int shift,
-                  std::int16_t* dst, int values) {
-  vertical_values(rows, weights, taps, shift, dst, 0, values);
-}
+ private:
+  const AxisTable& table_;
+};
+
+class VerticalKernel {
+ public:
+  explicit VerticalKernel(const AxisTable& table) : table_(table) {}
+
+  template <typename T>
+  void run(const T* const* rows, int y, std::int16_t* dst, int values) const {
+    vertical_values(rows, window_weights(table_, y), table_.taps, shift_for<T>(table_), dst, 0,
+                    values);
+  }
+
+ private:
+  const AxisTable& table_;
+};
 
 #endif
 
-// Rows of a picture as the first pass reads them: 8-bit straight RGBA or Q6 premultiplied.
+// ---------------------------------------------------------------------------------
+// Sources of rows for the first pass
+
+// Rows held in memory: a picture's 8-bit values or working values.
 template <typename T>
 struct Rows {
   const T* base;
@@ -412,65 +493,135 @@ struct Rows {
   const T* row(int y) const { return base + static_cast<std::size_t>(y) * stride; }
 };
 
-// Horizontal pass over the rows [0, lines): each row of `in` pixels becomes `out` Q6 pixels.
-template <typename T>
-void horizontal_pass(Rows<T> src, int lines, const AxisTable& table, int out,
-                     std::vector<std::int16_t>& dst) {
-  const auto stride = static_cast<std::size_t>(out) * kChannels;
-  dst.resize(stride * static_cast<std::size_t>(lines));
-  for (int y = 0; y < lines; ++y) {
-    horizontal_row(src.row(y), dst.data() + static_cast<std::size_t>(y) * stride, table, out);
+Rows<std::uint8_t> bytes_of(const Raster& src) {
+  return {reinterpret_cast<const std::uint8_t*>(src.pixels().data()),
+          static_cast<std::size_t>(src.width()) * kChannels};
+}
+
+// Premultiplies `count` pixels: colour * alpha / 4 and alpha * 255 / 4, rounded.
+void premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i two = _mm_set1_epi16(2);
+  for (; i + 2 <= count; i += 2) {
+    const __m128i pixels =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)), zero);
+    // Each pixel's alpha in all four of its lanes, then 255 in place of the alpha lane.
+    __m128i factor = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, 0xFF), 0xFF);
+    factor = _mm_or_si128(_mm_andnot_si128(alpha_lanes, factor),
+                          _mm_and_si128(alpha_lanes, _mm_set1_epi16(255)));
+    // Products stay below 65536, so the low 16 bits are exact as unsigned numbers.
+    const __m128i product = _mm_mullo_epi16(pixels, factor);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * kChannels),
+                     _mm_srli_epi16(_mm_add_epi16(product, two), 2));
+  }
+#endif
+  for (; i < count; ++i) {
+    const Rgba p = src[i];
+    const unsigned a = p.a;
+    std::int16_t* out = dst + i * kChannels;
+    out[0] = static_cast<std::int16_t>((p.r * a + 2) >> 2);
+    out[1] = static_cast<std::int16_t>((p.g * a + 2) >> 2);
+    out[2] = static_cast<std::int16_t>((p.b * a + 2) >> 2);
+    out[3] = static_cast<std::int16_t>((a * 255 + 2) >> 2);
   }
 }
 
-// Vertical pass: `out` Q6 rows of `values` values each from the source rows.
+// Rows premultiplied one at a time as the horizontal pass asks for them.
+class PremultipliedRows {
+ public:
+  explicit PremultipliedRows(const Raster& src)
+      : src_(src), row_(static_cast<std::size_t>(src.width()) * kChannels) {}
+  const std::int16_t* row(int y) {
+    premultiply(src_.row(y).data(), row_.data(), static_cast<std::size_t>(src_.width()));
+    return row_.data();
+  }
+
+ private:
+  const Raster& src_;
+  std::vector<std::int16_t> row_;
+};
+
+std::vector<std::int16_t> premultiplied(const Raster& src) {
+  std::vector<std::int16_t> out(src.pixels().size() * kChannels);
+  premultiply(src.pixels().data(), out.data(), src.pixels().size());
+  return out;
+}
+
+// ---------------------------------------------------------------------------------
+// The two passes in either order
+
+struct Plan {
+  int in_w, in_h, width, height;
+  AxisTable first;   // the first pass's axis, for its input range
+  AxisTable second;  // the other axis, reading working values
+  bool horizontal_first;
+};
+
+// Picks the order that costs fewer multiplications; `max_input` is the largest value
+// of the picture as the first pass reads it.
+Plan plan_passes(int in_w, int in_h, int width, int height, std::int64_t max_input) {
+  const std::vector<ExactWindow> exact_x = exact_axis(in_w, width);
+  const std::vector<ExactWindow> exact_y = exact_axis(in_h, height);
+  AxisTable x = fixed_axis(exact_x, in_w, kLimit);
+  AxisTable y = fixed_axis(exact_y, in_h, kLimit);
+  const std::int64_t horizontal_first = cost_of(x, width, in_h) + cost_of(y, width, height);
+  const std::int64_t vertical_first = cost_of(y, in_w, height) + cost_of(x, width, height);
+  if (horizontal_first <= vertical_first) {
+    return Plan{in_w,         in_h, width, height, fixed_axis(exact_x, in_w, max_input),
+                std::move(y), true};
+  }
+  return Plan{in_w, in_h, width, height, fixed_axis(exact_y, in_h, max_input), std::move(x), false};
+}
+
+// Horizontal pass over `lines` rows of a source: each row becomes `out` pixels.
+template <typename Source>
+std::vector<std::int16_t> horizontal_pass(Source& src, int lines, const AxisTable& table, int out) {
+  const HorizontalKernel kernel(table);
+  const auto stride = static_cast<std::size_t>(out) * kChannels;
+  std::vector<std::int16_t> dst(stride * static_cast<std::size_t>(lines));
+  for (int y = 0; y < lines; ++y) {
+    kernel.run(src.row(y), dst.data() + static_cast<std::size_t>(y) * stride);
+  }
+  return dst;
+}
+
+// Vertical pass: `out` rows of `values` values each from the rows of the source.
 template <typename T>
-void vertical_pass(Rows<T> src, int values, const AxisTable& table, int out,
-                   std::vector<std::int16_t>& dst) {
-  dst.resize(static_cast<std::size_t>(values) * static_cast<std::size_t>(out));
+std::vector<std::int16_t> vertical_pass(Rows<T> src, int values, const AxisTable& table, int out) {
+  const VerticalKernel kernel(table);
+  std::vector<std::int16_t> dst(static_cast<std::size_t>(values) * static_cast<std::size_t>(out));
   std::vector<const T*> rows(static_cast<std::size_t>(table.taps));
-  const int shift = q6_shift<T>(table);
   for (int y = 0; y < out; ++y) {
     const int first = table.first[static_cast<std::size_t>(y)];
     for (int k = 0; k < table.taps; ++k) {
       rows[static_cast<std::size_t>(k)] = src.row(first + k);
     }
-    vertical_row(rows.data(), window_weights(table, y), table.taps, shift,
-                 dst.data() + static_cast<std::size_t>(y) * values, values);
+    kernel.run(rows.data(), y, dst.data() + static_cast<std::size_t>(y) * values, values);
   }
+  return dst;
 }
 
-// Both passes, the cheaper one first. `max_input` is the largest value in `src`.
-template <typename T>
-std::vector<std::int16_t> resample_q6(Rows<T> src, int in_w, int in_h, int width, int height,
-                                      std::int64_t max_input) {
-  const std::vector<ExactWindow> exact_x = exact_axis(in_w, width);
-  const std::vector<ExactWindow> exact_y = exact_axis(in_h, height);
-  // Tables for the second pass, which reads Q6; their tap counts (the same for any
-  // input range) price both orders.
-  const AxisTable second_x = fixed_axis(exact_x, in_w, kQ6Limit);
-  const AxisTable second_y = fixed_axis(exact_y, in_h, kQ6Limit);
-  const std::int64_t horizontal_first =
-      cost_of(second_x, width, in_h) + cost_of(second_y, width, height);
-  const std::int64_t vertical_first =
-      cost_of(second_y, in_w, height) + cost_of(second_x, width, height);
+template <typename Source>
+std::vector<std::int16_t> horizontal_then_vertical(Source& src, const Plan& plan) {
+  const std::vector<std::int16_t> middle = horizontal_pass(src, plan.in_h, plan.first, plan.width);
+  const auto stride = static_cast<std::size_t>(plan.width) * kChannels;
+  return vertical_pass(Rows<std::int16_t>{middle.data(), stride}, plan.width * kChannels,
+                       plan.second, plan.height);
+}
 
-  std::vector<std::int16_t> middle;
-  std::vector<std::int16_t> result;
-  if (horizontal_first <= vertical_first) {
-    horizontal_pass(src, in_h, fixed_axis(exact_x, in_w, max_input), width, middle);
-    vertical_pass(Rows<std::int16_t>{middle.data(), static_cast<std::size_t>(width) * kChannels},
-                  width * kChannels, second_y, height, result);
-  } else {
-    vertical_pass(src, in_w * kChannels, fixed_axis(exact_y, in_h, max_input), height, middle);
-    horizontal_pass(Rows<std::int16_t>{middle.data(), static_cast<std::size_t>(in_w) * kChannels},
-                    height, second_x, width, result);
-  }
-  return result;
+template <typename T>
+std::vector<std::int16_t> vertical_then_horizontal(Rows<T> src, const Plan& plan) {
+  const std::vector<std::int16_t> middle =
+      vertical_pass(src, plan.in_w * kChannels, plan.first, plan.height);
+  Rows<std::int16_t> rows{middle.data(), static_cast<std::size_t>(plan.in_w) * kChannels};
+  return horizontal_pass(rows, plan.height, plan.second, plan.width);
 }
 
 // ---------------------------------------------------------------------------------
-// Alpha and the way back to 8 bits
+// Back to 8 bits
 
 bool has_transparency(const Raster& src) {
   for (int y = 0; y < src.height(); ++y) {
@@ -485,45 +636,27 @@ bool has_transparency(const Raster& src) {
   return false;
 }
 
-// colour * alpha / 255 in Q6, rounded; alpha itself in Q6.
-std::vector<std::int16_t> premultiplied_q6(const Raster& src) {
-  std::vector<std::int16_t> out(src.pixels().size() * kChannels);
-  std::int16_t* dst = out.data();
-  for (const Rgba& p : src.pixels()) {
-    const std::uint32_t a = p.a;
-    constexpr std::uint32_t one = 1U << kFractionBits;
-    dst[0] = static_cast<std::int16_t>((p.r * a * one + 127) / 255);
-    dst[1] = static_cast<std::int16_t>((p.g * a * one + 127) / 255);
-    dst[2] = static_cast<std::int16_t>((p.b * a * one + 127) / 255);
-    dst[3] = static_cast<std::int16_t>(a * one);
-    dst += kChannels;
-  }
-  return out;
-}
-
-std::uint8_t q6_to_8bit(std::int32_t value) {
-  return static_cast<std::uint8_t>(
-      std::clamp((value + (1 << (kFractionBits - 1))) >> kFractionBits, 0, 255));
-}
-
-Raster from_q6_opaque(const std::vector<std::int16_t>& q6, int width, int height) {
+Raster from_opaque(const std::vector<std::int16_t>& values, int width, int height) {
   Raster out(width, height);
   auto* dst = reinterpret_cast<std::uint8_t*>(out.pixels().data());
-  for (std::size_t v = 0; v < q6.size(); ++v) {
-    dst[v] = q6_to_8bit(q6[v]);
+  constexpr int half = 1 << (kOpaqueFractionBits - 1);
+  for (std::size_t v = 0; v < values.size(); ++v) {
+    dst[v] =
+        static_cast<std::uint8_t>(std::clamp((values[v] + half) >> kOpaqueFractionBits, 0, 255));
   }
   return out;
 }
 
 // Back to straight alpha: colour = premultiplied colour * 255 / alpha, with alpha as the
 // passes left it (fraction bits and overshoot included); colour 0 where alpha rounds to 0.
-Raster from_q6_premultiplied(const std::vector<std::int16_t>& q6, int width, int height) {
+Raster from_premultiplied(const std::vector<std::int16_t>& values, int width, int height) {
   Raster out(width, height);
-  const std::int16_t* src = q6.data();
+  const std::int16_t* src = values.data();
   for (Rgba& pixel : out.pixels()) {
     const std::int32_t alpha = src[3];
-    const std::uint8_t a8 = q6_to_8bit(alpha);
-    if (a8 != 0) {
+    // alpha * 4 / 255, rounded and clamped.
+    const auto a8 = static_cast<std::uint8_t>(std::clamp((alpha * 4 + 127) / 255, 0, 255));
+    if (alpha > 0 && a8 != 0) {
       const auto straight = [alpha](std::int32_t c) {
         return static_cast<std::uint8_t>(std::clamp((c * 255 + alpha / 2) / alpha, 0, 255));
       };
@@ -563,16 +696,20 @@ Raster scale_lanczos(const Raster& src, int width, int height) {
     throw Error("cannot scale an empty picture");
   }
   if (!has_transparency(src)) {
-    const Rows<std::uint8_t> rows{reinterpret_cast<const std::uint8_t*>(src.pixels().data()),
-                                  static_cast<std::size_t>(src.width()) * kChannels};
-    return from_q6_opaque(resample_q6(rows, src.width(), src.height(), width, height, 255), width,
-                          height);
+    const Plan plan = plan_passes(src.width(), src.height(), width, height, 255);
+    Rows<std::uint8_t> rows = bytes_of(src);
+    return from_opaque(plan.horizontal_first ? horizontal_then_vertical(rows, plan)
+                                             : vertical_then_horizontal(rows, plan),
+                       width, height);
   }
-  const std::vector<std::int16_t> premultiplied = premultiplied_q6(src);
-  const Rows<std::int16_t> rows{premultiplied.data(),
-                                static_cast<std::size_t>(src.width()) * kChannels};
-  return from_q6_premultiplied(resample_q6(rows, src.width(), src.height(), width, height, kQ6One),
-                               width, height);
+  const Plan plan = plan_passes(src.width(), src.height(), width, height, kPremultipliedOne);
+  if (plan.horizontal_first) {
+    PremultipliedRows rows(src);
+    return from_premultiplied(horizontal_then_vertical(rows, plan), width, height);
+  }
+  const std::vector<std::int16_t> buffer = premultiplied(src);
+  const Rows<std::int16_t> rows{buffer.data(), static_cast<std::size_t>(src.width()) * kChannels};
+  return from_premultiplied(vertical_then_horizontal(rows, plan), width, height);
 }
 
 Raster scale_in_stored_layout(const Picture& picture, int width, int height) {

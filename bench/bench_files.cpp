@@ -1,0 +1,112 @@
+#include "bench_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include "io/png_writer.h"
+
+namespace zev::bench {
+namespace {
+
+// xorshift32: cheap noise, the same on every run.
+class Noise {
+ public:
+  explicit Noise(unsigned seed) : state_(seed * 2654435761U + 1U) {}
+  int next(int spread) {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<int>(state_ % static_cast<std::uint32_t>(2 * spread + 1)) - spread;
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+std::uint8_t clamp8(int v) {
+  return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// Alpha in soft blotches: two crossing waves plus noise.
+int blotch(int x, int y, int width) {
+  const double s = 12.0 * 3.14159265358979 / width;
+  return static_cast<int>(128 + 90 * std::sin(x * s) * std::cos(y * s * 0.7));
+}
+
+render::Raster soft_disc(int size, unsigned seed) {
+  render::Raster picture = noisy_picture(size, size, false, seed);
+  const double centre = size / 2.0;
+  const double radius = size * 0.4;
+  const double edge = size * 0.03;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double d = std::hypot(x + 0.5 - centre, y + 0.5 - centre);
+      const double alpha = std::clamp((radius + edge - d) / (2 * edge), 0.0, 1.0);
+      render::Rgba& p = picture.at(x, y);
+      p.a = static_cast<std::uint8_t>(std::lround(alpha * 255));
+      if (p.a == 0) {
+        p = render::Rgba{};
+      }
+    }
+  }
+  return picture;
+}
+
+std::optional<BenchFiles> made;
+
+}  // namespace
+
+render::Raster noisy_picture(int width, int height, bool with_alpha, unsigned seed) {
+  Noise noise(seed);
+  render::Raster picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int gx = x * 256 / width;
+      const int gy = y * 256 / height;
+      picture.at(x, y) = render::Rgba{
+          clamp8(gx + noise.next(14)), clamp8(gy + noise.next(14)),
+          clamp8((gx + gy) / 2 + noise.next(14)),
+          with_alpha ? clamp8(blotch(x, y, width) + noise.next(20)) : std::uint8_t{255}};
+    }
+  }
+  return picture;
+}
+
+const BenchFiles& bench_files() {
+  if (made) {
+    return *made;
+  }
+  std::string folder = (std::filesystem::temp_directory_path() / "zev-bench-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) {
+    throw std::runtime_error("cannot make a temporary folder for the benchmark pictures");
+  }
+  BenchFiles files;
+  files.folder = folder;
+  files.background = folder + "/background.png";
+  files.stripe = folder + "/stripe.png";
+  files.shape = folder + "/shape.png";
+  files.dirt = folder + "/dirt.png";
+  files.wear = folder + "/wear.png";
+  io::write_png(noisy_picture(2048, 2048, false, 1), files.background);
+  io::write_png(noisy_picture(512, 512, false, 2), files.stripe);
+  io::write_png(soft_disc(1024, 3), files.shape);
+  io::write_png(noisy_picture(1024, 1024, true, 4), files.dirt);
+  io::write_png(noisy_picture(1024, 1024, true, 5), files.wear);
+  made = files;
+  return *made;
+}
+
+void remove_bench_files() {
+  if (made) {
+    std::error_code ignored;
+    std::filesystem::remove_all(made->folder, ignored);
+    made.reset();
+  }
+}
+
+}  // namespace zev::bench

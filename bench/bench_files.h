@@ -1,0 +1,30 @@
+#pragma once
+// The picture files that the benchmarks read, generated once at start into a fresh
+// temporary folder: noisy gradients, so that decoding is as costly as for real
+// pictures, not a run of flat colour that compresses to nothing.
+
+#include <string>
+
+#include "render/raster.h"
+
+namespace zev::bench {
+
+struct BenchFiles {
+  std::string folder;
+  std::string background;  // 2048 x 2048, opaque
+  std::string stripe;      // 512 x 512, opaque
+  std::string shape;       // 1024 x 1024, a soft-edged disc on transparency
+  std::string dirt;        // 1024 x 1024, blotchy alpha
+  std::string wear;        // 1024 x 1024, blotchy alpha
+};
+
+// Writes the files (once) and returns their paths.
+const BenchFiles& bench_files();
+
+// Removes the folder with the files, if they were made.
+void remove_bench_files();
+
+// A noisy gradient of the given size, opaque or with blotchy alpha.
+render::Raster noisy_picture(int width, int height, bool with_alpha, unsigned seed);
+
+}  // namespace zev::bench

@@ -1,0 +1,34 @@
+// The Lanczos scaler alone, on pictures held in memory: the sizes a refresh meets.
+
+#include <benchmark/benchmark.h>
+
+#include "bench_files.h"
+#include "render/resample.h"
+#include "statistics.h"
+
+namespace zev::bench {
+namespace {
+
+// Arguments: source width, source height, target width, target height, with alpha.
+void BM_Lanczos(benchmark::State& state) {
+  const render::Raster picture = noisy_picture(
+      static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(4) != 0, 9);
+  const auto width = static_cast<int>(state.range(2));
+  const auto height = static_cast<int>(state.range(3));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(render::scale_lanczos(picture, width, height));
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Lanczos)
+    ->ArgNames({"src_w", "src_h", "w", "h", "alpha"})
+    ->Args({2048, 2048, 256, 256, 0})
+    ->Args({512, 512, 40, 260, 0})
+    ->Args({1024, 1024, 256, 256, 1})
+    ->Args({1024, 1024, 70, 70, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+
+}  // namespace zev::bench

@@ -1,0 +1,111 @@
+// zev-bench: generates its picture files, runs the benchmarks and closes with one line
+// per speed goal. Goals are judged on CPU time per iteration, the fastest repetition,
+// which a machine shared with other work disturbs least. On a busy machine run
+//   zev-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// so that a benchmark and its partner see the same load.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <string>
+
+#include "bench_files.h"
+
+namespace {
+
+// Keeps the fastest CPU time per iteration of every benchmark (over its repetitions)
+// while printing as usual.
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.iterations == 0 ||
+          (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min")) {
+        continue;
+      }
+      const double ms =
+          run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+      const auto [it, inserted] = ms_.emplace(run.run_name.str(), ms);
+      if (!inserted && ms < it->second) {
+        it->second = ms;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  const double* ms(const std::string& name) const {
+    const auto it = ms_.find(name);
+    return it == ms_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<std::string, double> ms_;
+};
+
+void print_goal(const char* what, bool met, const std::string& figures) {
+  std::printf("%-4s %s: %s\n", met ? "met" : "MISS", what, figures.c_str());
+}
+
+std::string format(const char* pattern, double a, double b = 0, double c = 0) {
+  char text[200];
+  std::snprintf(text, sizeof text, pattern, a, b, c);
+  return text;
+}
+
+void print_goals(const GoalReporter& r) {
+  std::printf("\nGoals (CPU time per refresh of three renders):\n");
+  if (const double* d = r.ms("BM_DefaultDesign")) {
+    print_goal("default design under 0.2 ms", *d < 0.2, format("%.3f ms", *d));
+  }
+  if (const double* p = r.ms("BM_PictureDesign"), *d = r.ms("BM_PictureDecodeOnly"); p && d) {
+    print_goal("picture design within 1.25 x its decoding", *p <= 1.25 * *d,
+               format("%.1f ms / %.1f ms = %.2f", *p, *d, *p / *d));
+  }
+  if (const double* s = r.ms("BM_StarDesign"), *d = r.ms("BM_DefaultDesign"); s && d) {
+    print_goal("8-point star adds under 0.1 ms", *s - *d < 0.1,
+               format("%.3f ms - %.3f ms = %.3f ms", *s, *d, *s - *d));
+  }
+  if (const double* p = r.ms("BM_ShapePictureDesign"), *d = r.ms("BM_ShapePictureDecodeOnly");
+      p && d) {
+    print_goal("shape picture within 1.25 x its decoding", *p <= 1.25 * *d,
+               format("%.1f ms / %.1f ms = %.2f", *p, *d, *p / *d));
+  }
+  if (const double* w = r.ms("BM_WeatheredDesign"), *s = r.ms("BM_WeatheredScaleOnly"),
+      *d = r.ms("BM_DefaultDesign");
+      w && s && d) {
+    const double effects = *w - *s - *d;
+    print_goal("weathering effects alone under 0.3 ms", effects < 0.3,
+               format("%.2f ms - %.2f ms (read and scale) - %.3f ms (base)", *w, *s, *d) +
+                   format(" = %.3f ms", effects));
+  }
+  if (const double* s = r.ms("BM_WeatheredScaleOnly"), *d = r.ms("BM_WeatheredDecodeOnly");
+      s && d) {
+    std::printf("     texture scaling: %.1f ms read and scale - %.1f ms read = %.1f ms\n", *s, *d,
+                *s - *d);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  try {
+    const auto& files = zev::bench::bench_files();
+    std::printf("Benchmark pictures in %s\n", files.folder.c_str());
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_goals(reporter);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "zev-bench: %s\n", error.what());
+    zev::bench::remove_bench_files();
+    return 1;
+  }
+  zev::bench::remove_bench_files();
+  benchmark::Shutdown();
+  return 0;
+}

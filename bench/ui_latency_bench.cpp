@@ -1,0 +1,117 @@
+// What a person dragging a slider waits for: from the slider's new value to the
+// repainted preview canvas. Each iteration moves the "Stripe Width:" slider by one
+// step, which writes the setting, runs the refresh (three renders, three displayable
+// images) and then repaints the canvas at once instead of waiting for the event loop.
+// Timed in wall-clock time, for the default design and for a picture-heavy one.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "bench_files.h"
+#include "render/design_settings.h"
+#include "ui/image_preview_generator.h"
+#include "ui/preview_canvas.h"
+#include "ui/value_slider.h"
+
+namespace zev::bench {
+namespace {
+
+// The one QApplication of the benchmark program, made on first use.
+struct Application {
+  Application() {
+    static QApplication* app = [] {
+      // Offscreen unless the caller chose a platform: the figures should not depend on a
+      // display server, and a benchmark run must not need one.
+      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+      }
+      static int argc = 1;
+      static char name[] = "zev-bench";
+      static char* argv[] = {name, nullptr};
+      return new QApplication(argc, argv);  // lives until the process ends
+    }();
+    (void)app;
+  }
+};
+
+// The editor's window, shown, made in a temporary working directory so that its game
+// resource folder does not land where the benchmark runs.
+class Editor {
+ public:
+  Editor() {
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    editor_ = std::make_unique<ui::ImagePreviewGenerator>(&root_);
+    QDir::setCurrent(previous);
+    root_.show();
+    QApplication::processEvents();
+  }
+  ~Editor() { editor_.reset(); }
+
+  render::DesignSettings& design() { return editor_->design(); }
+  ui::PreviewCanvas& canvas() { return *editor_->canvas(); }
+
+  QSlider* slider(const char* field) {
+    for (QWidget* w : root_.findChildren<QWidget*>(field)) {
+      if (auto* control = dynamic_cast<ui::ValueSlider*>(w)) {
+        return control->slider();
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  Application application_;  // before any widget
+  QTemporaryDir dir_;
+  QWidget root_;
+  std::unique_ptr<ui::ImagePreviewGenerator> editor_;
+};
+
+void time_slider_to_canvas(benchmark::State& state,
+                           const std::function<void(render::DesignSettings&)>& set_up) {
+  Editor editor;
+  set_up(editor.design());
+  QSlider* stripe_width = editor.slider("stripe_width");
+  if (stripe_width == nullptr) {
+    state.SkipWithError("no stripe_width slider");
+    return;
+  }
+  int value = stripe_width->value();
+  for (auto _ : state) {
+    value = value == 40 ? 41 : 40;
+    stripe_width->setValue(value);
+    editor.canvas().repaint();
+  }
+  if (!editor.canvas().showing()) {
+    state.SkipWithError("the refresh failed");
+  }
+}
+
+void BM_SliderToCanvasDefaultDesign(benchmark::State& state) {
+  time_slider_to_canvas(state, [](render::DesignSettings&) {});
+}
+
+// A 2048 x 2048 background picture and a 512 x 512 stripe picture, both read and
+// scaled again by every refresh.
+void BM_SliderToCanvasPictureDesign(benchmark::State& state) {
+  const BenchFiles& files = bench_files();
+  time_slider_to_canvas(state, [&](render::DesignSettings& design) {
+    design.use_bg_image.set(true);
+    design.bg_image_path = files.background;
+    design.use_stripe_image.set(true);
+    design.stripe_image_path = files.stripe;
+  });
+}
+
+BENCHMARK(BM_SliderToCanvasDefaultDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SliderToCanvasPictureDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zev::bench
