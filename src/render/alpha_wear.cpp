@@ -18,10 +18,11 @@ Raster wear_alpha(const Raster& image, const Raster& wear,
                   const std::array<std::uint8_t, 256>& reductions) {
   assert(image.width() == wear.width() && image.height() == wear.height());
   Raster out = image;
-  const auto from_wear = wear.pixels();
-  const auto to = out.pixels();
-  for (std::size_t i = 0; i < to.size(); ++i) {
-    const int reduction = reductions[from_wear[i].a];
+  const Rgba* from_wear = wear.pixels().data();
+  Rgba* to = out.pixels().data();
+  const std::size_t count = out.pixels().size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t reduction = reductions[from_wear[i].a];
     to[i].a = static_cast<std::uint8_t>(to[i].a > reduction ? to[i].a - reduction : 0);
   }
   return out;

@@ -15,10 +15,4 @@ ChannelTable dirt_table(int intensity) {
   return table;
 }
 
-void map_channels(Raster& image, const ChannelTable& table) {
-  for (Rgba& pixel : image.pixels()) {
-    pixel = {table[pixel.r], table[pixel.g], table[pixel.b], table[pixel.a]};
-  }
-}
-
 }  // namespace zev::render

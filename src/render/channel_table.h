@@ -4,8 +4,6 @@
 #include <array>
 #include <cstdint>
 
-#include "render/raster.h"
-
 namespace zev::render {
 
 using ChannelTable = std::array<std::uint8_t, 256>;
@@ -14,8 +12,5 @@ using ChannelTable = std::array<std::uint8_t, 256>;
 // fraction; the entry for p is p x k rounded to the nearest whole number (halves away
 // from zero). Applied to colour and alpha alike, it makes the dirt both fainter and darker.
 ChannelTable dirt_table(int intensity);
-
-// Maps red, green, blue and alpha of every pixel through `table`.
-void map_channels(Raster& image, const ChannelTable& table);
 
 }  // namespace zev::render

@@ -3,6 +3,10 @@
 #include <cassert>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zev::render {
 namespace {
 
@@ -10,12 +14,49 @@ std::uint8_t divide_rounded(std::uint32_t numerator, std::uint32_t denominator) 
   return static_cast<std::uint8_t>((2 * numerator + denominator) / (2 * denominator));
 }
 
-// An opaque image pixel stays opaque: colour = (t a + d (255 - a)) / 255.
+// (t a + d (255 - a)) / 255, rounded; never exactly half-way, since 255 is odd.
 std::uint8_t mix_over_opaque(std::uint32_t t, std::uint32_t d, std::uint32_t a) {
   return static_cast<std::uint8_t>((t * a + d * (255 - a) + 127) / 255);
 }
 
-Rgba over(Rgba layer, Rgba image) {
+Rgba mapped(Rgba pixel, const ChannelTable& table) {
+  return {table[pixel.r], table[pixel.g], table[pixel.b], table[pixel.a]};
+}
+
+#if defined(__SSE2__)
+// Four layer pixels over four opaque image pixels, in 16-bit lanes: the products and
+// their sum stay below 255 x 255 + 256, and (y + (y >> 8)) >> 8 with y = x + 128 is
+// exactly (x + 127) / 255 over that range, as in mix_over_opaque.
+void mix_four_over_opaque(const Rgba* layer, Rgba* image) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layer));
+  const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image));
+  const auto mix = [&](__m128i t, __m128i d) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF);
+    const __m128i x =
+        _mm_add_epi16(_mm_mullo_epi16(t, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a)));
+    const __m128i y = _mm_add_epi16(x, half);
+    return _mm_srli_epi16(_mm_add_epi16(y, _mm_srli_epi16(y, 8)), 8);
+  };
+  const __m128i low = mix(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(under, zero));
+  const __m128i high = mix(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(under, zero));
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(image),
+                   _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+}
+
+bool four_opaque(const Rgba* image) {
+  const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image));
+  const int full_bytes = _mm_movemask_epi8(_mm_cmpeq_epi8(pixels, _mm_set1_epi8(-1)));
+  return (full_bytes & 0x8888) == 0x8888;  // the alpha bytes
+}
+#endif
+
+}  // namespace
+
+Rgba source_over(Rgba layer, Rgba image) {
   const std::uint32_t a = layer.a;
   const std::uint32_t b = image.a;
   if (a == 0) {
@@ -28,7 +69,7 @@ Rgba over(Rgba layer, Rgba image) {
     return {mix_over_opaque(layer.r, image.r, a), mix_over_opaque(layer.g, image.g, a),
             mix_over_opaque(layer.b, image.b, a), 255};
   }
-  // Everything in units of 1 / (255 x 255): alpha a/255 + b/255 (1 - a/255).
+  // In units of 1 / (255 x 255): alpha = a x 255 + b x (255 - a).
   const std::uint32_t layer_weight = a * 255;
   const std::uint32_t image_weight = b * (255 - a);
   const std::uint32_t alpha = layer_weight + image_weight;
@@ -39,16 +80,28 @@ Rgba over(Rgba layer, Rgba image) {
           static_cast<std::uint8_t>((alpha + 127) / 255)};
 }
 
-}  // namespace
-
-Raster composite_over(const Raster& image, const Raster& layer) {
+Raster composite_over(const Raster& image, const Raster& layer, const ChannelTable& table) {
   assert(image.width() == layer.width() && image.height() == layer.height());
-  Raster out(image.width(), image.height());
-  const auto from_image = image.pixels();
-  const auto from_layer = layer.pixels();
-  const auto to = out.pixels();
-  for (std::size_t i = 0; i < to.size(); ++i) {
-    to[i] = over(from_layer[i], from_image[i]);
+  Raster out = image;
+  const Rgba* top = layer.pixels().data();
+  Rgba* under = out.pixels().data();
+  const std::size_t count = out.pixels().size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= count; i += 4) {
+    const Rgba four[4] = {mapped(top[i], table), mapped(top[i + 1], table),
+                          mapped(top[i + 2], table), mapped(top[i + 3], table)};
+    if (four_opaque(under + i)) {
+      mix_four_over_opaque(four, under + i);
+    } else {
+      for (std::size_t k = 0; k < 4; ++k) {
+        under[i + k] = source_over(four[k], under[i + k]);
+      }
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    under[i] = source_over(mapped(top[i], table), under[i]);
   }
   return out;
 }

@@ -31,9 +31,7 @@ Raster apply_dirted_effect(const RenderContext& ctx, const Raster& img) {
   if (!path_counts(ctx.pictures, path)) {
     return img;
   }
-  Raster layer = read_texture(ctx, path, img);
-  map_channels(layer, dirt_table(intensity));
-  return composite_over(img, layer);
+  return composite_over(img, read_texture(ctx, path, img), dirt_table(intensity));
 }
 
 Raster apply_wear_effect(const RenderContext& ctx, const Raster& img) {

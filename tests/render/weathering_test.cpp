@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -133,6 +134,50 @@ TEST_F(Weathering, DirtLayerIsLaidOverBySourceOver) {
     use_dirt(uniform(kSize, kSize, c.layer), 100);
     EXPECT_TRUE(every_pixel_is(weather(uniform(kSize, kSize, c.image)), c.expected))
         << c.layer << " over " << c.image;
+  }
+}
+
+// Over varied pixels, opaque and not, side by side: every channel of the result is a
+// whole number nearest to the source-over formula evaluated in fractions, applied to the
+// layer p x k rounded; where the layer's alpha is 0 the image pixel is kept exactly.
+TEST_F(Weathering, EveryDirtPixelIsTheNearestWholeNumberToSourceOver) {
+  Raster texture(kSize, kSize);
+  Raster image(kSize, kSize);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const int layer_alpha = x % 5 == 0 ? 0 : (x % 5 == 1 ? 255 : (x * 3 + y) % 256);
+      texture.at(x, y) = Rgba{byte(x), byte(255 - y), byte(x * y), byte(layer_alpha)};
+      const int image_alpha = y % 2 == 0 ? 255 : (x % 7 == 0 ? 0 : (x * 7 + y) % 256);
+      image.at(x, y) = Rgba{byte(y), byte(x), byte(x + y), byte(image_alpha)};
+    }
+  }
+  for (const int intensity : {100, 37}) {
+    use_dirt(texture, intensity);
+    const Raster result = weather(image);
+    const double k = intensity / 100.0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const Rgba t = texture.at(x, y);
+        const Rgba d = image.at(x, y);
+        const Rgba got = result.at(x, y);
+        const auto layer = [&](int channel) {
+          return static_cast<double>(std::lround(channel * k));
+        };
+        const double a = layer(t.a) / 255.0;
+        const double b = d.a / 255.0;
+        const double alpha = a + b * (1 - a);
+        const auto colour = [&](int tc, int dc) {
+          return (layer(tc) * a + dc * b * (1 - a)) / alpha;
+        };
+        const bool ok = a == 0 ? got == d
+                               : std::abs(got.r - colour(t.r, d.r)) <= 0.5 + 1e-9 &&
+                                     std::abs(got.g - colour(t.g, d.g)) <= 0.5 + 1e-9 &&
+                                     std::abs(got.b - colour(t.b, d.b)) <= 0.5 + 1e-9 &&
+                                     std::abs(got.a - alpha * 255) <= 0.5 + 1e-9;
+        ASSERT_TRUE(ok) << "intensity " << intensity << " at (" << x << ", " << y << "): " << t
+                        << " over " << d << " gave " << got;
+      }
+    }
   }
 }
 
