@@ -28,11 +28,10 @@ class SupportFilesTest : public ::testing::Test {
   }
 };
 
-// The test program is built into <build>/tests, which CTest names in ZEV_TEST_BIN_DIR.
+// The folder of the test program as it was started (CTest gives its absolute path).
 TEST_F(SupportFilesTest, ABuildTreeProgramFindsThemInItsOwnFolder) {
-  const char* build = std::getenv("ZEV_TEST_BIN_DIR");
-  ASSERT_NE(build, nullptr) << "run under CTest";
-  EXPECT_EQ(base_directory(), std::filesystem::canonical(std::filesystem::path(build) / "tests"));
+  const std::filesystem::path started_as = testing::internal::GetArgvs().at(0);
+  EXPECT_EQ(base_directory(), std::filesystem::canonical(started_as).parent_path());
 }
 
 TEST_F(SupportFilesTest, UnpackedIntoANewPrivateDirectoryThatIsTheBaseUntilTheProgramEnds) {
