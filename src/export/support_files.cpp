@@ -18,10 +18,6 @@ namespace {
 // Set while an UnpackedSupportFiles lives.
 std::optional<std::filesystem::path> unpacked_directory;
 
-QString qt_path(const std::filesystem::path& path) {
-  return QString::fromStdString(path.string());
-}
-
 std::filesystem::path make_private_directory() {
   const char* tmpdir = std::getenv("TMPDIR");
   const std::filesystem::path temp_folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
@@ -41,7 +37,7 @@ void copy_out(const std::string& source, const std::filesystem::path& target) {
   const QByteArray content = in.readAll();
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);
-  QFile out(qt_path(target));
+  QFile out(QString::fromStdString(target.string()));
   if (error || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
       out.write(content) != content.size() || !out.flush()) {
     throw Error("cannot unpack support file \"" + target.string() +

@@ -65,9 +65,13 @@ void say(const std::string& line) {
 class SetExportTest : public ::testing::Test {
  protected:
   test::TempFolder temp_{"zev-export"};
-  std::filesystem::path work_ = temp_.path() / "work";
-  bool folders_made_ = std::filesystem::create_directories(work_ / "sets");
+  std::filesystem::path work_ = with_sets_folder(temp_.path() / "work");
   test::ScopedWorkingDirectory cwd_{work_};
+
+  static std::filesystem::path with_sets_folder(std::filesystem::path work) {
+    std::filesystem::create_directories(work / "sets");
+    return work;
+  }
 
   struct Outcome {
     std::string output;
