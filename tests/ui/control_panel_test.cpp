@@ -14,9 +14,11 @@
 #include <QSlider>
 #include <QStringList>
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
 #include <vector>
 
+#include "support/stand_in_python.h"
 #include "ui/layout.h"
 #include "ui/panel_driver.h"
 #include "ui/text_label.h"
@@ -207,32 +209,41 @@ TEST_F(ControlPanel, ChoosingTheShownShapeAgainStillRefreshes) {
   EXPECT_NE(refresh_mark(), mark);
 }
 
-TEST_F(ControlPanel, SiblingToolButtonsChangeNoSettingAndDoNotRefresh) {
-  // No interpreter on the search path: nothing outside the test can start, and any
-  // dialog that the buttons open is cancelled.
-  const QByteArray path = qgetenv("PATH");
-  qputenv("PATH", file("no-programs-here").toUtf8());
-  for (const char* text : {"ZEV Set Widget", "Create Set"}) {
-    SCOPED_TRACE(text);
+TEST_F(ControlPanel, SiblingToolButtonsRunTheirOperationOnlyAndDoNotRefresh) {
+  // "ZEV Set Widget" starts the set widget under a stand-in python; "Create Set" asks
+  // for a set name, which is cancelled, so it warns and writes nothing.
+  const struct {
+    const char* text;
+    std::vector<QString> dialogs;
+    const char* script;  // what python is started with, if anything
+  } cases[] = {
+      {"ZEV Set Widget", {}, "badgeboard.py"},
+      {"Create Set", {"File Name", "No Filename"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TempFolder python_folder("zev-python");
+    const StandInPython python(python_folder.path(), 0);
     const auto before = snapshot(design());
     const qint64 mark = refresh_mark();
+    std::vector<QString> dialogs;
     {
-      ModalAnswerer cancel([](QWidget* dialog) {
-        if (auto* modal = qobject_cast<QDialog*>(dialog)) {
-          modal->reject();
-        } else {
-          dialog->close();
-        }
+      ModalAnswerer cancel([&](QWidget* dialog) {
+        dialogs.push_back(dialog->windowTitle());
+        dialog->close();
       });
-      testing::internal::CaptureStderr();
-      click(button<QPushButton>(text));
-      testing::internal::GetCapturedStderr();
+      click(button<QPushButton>(c.text));
+    }
+    EXPECT_EQ(dialogs, c.dialogs);
+    ASSERT_EQ(python.ran(), c.script != nullptr);
+    if (c.script != nullptr) {
+      ASSERT_EQ(python.arguments().size(), 1u);
+      EXPECT_EQ(std::filesystem::path(python.arguments()[0]).filename(), c.script);
     }
     EXPECT_EQ(snapshot(design()), before);
     EXPECT_EQ(refresh_mark(), mark);
     EXPECT_TRUE(canvas().showing());
   }
-  qputenv("PATH", path);
 }
 
 // ---------------------------------------------------------------- texts and order
