@@ -7,7 +7,7 @@ namespace {
 
 // The largest d with d * d <= n, for n >= 0.
 long long integer_sqrt(long long n) {
-  long long root = std::llround(std::sqrt(static_cast<double>(n)));
+  auto root = static_cast<long long>(std::sqrt(static_cast<double>(n)));
   while (root * root > n) {
     --root;
   }

@@ -9,23 +9,37 @@
 
 namespace zev::render {
 
-void DrawSurface::fill_span(int y, int x1, int x2, Rgba colour) {
-  if (y < 0 || y >= target_.height()) {
-    return;
-  }
-  x1 = std::max(x1, 0);
-  x2 = std::min(x2, target_.width() - 1);
-  if (x1 > x2) {
-    return;
-  }
-  // Four pixels per store: figures fill thousands of pixels per shape.
-  Rgba* pixel = target_.row(y).data() + x1;
-  Rgba* const end = pixel + (x2 - x1 + 1);
+namespace {
+
+// Fills `count` pixels, four per store: figures fill thousands of pixels per shape.
+void fill_pixels(Rgba* pixel, int count, Rgba colour) {
+  Rgba* const end = pixel + count;
   const Rgba four[4] = {colour, colour, colour, colour};
   for (; end - pixel >= 4; pixel += 4) {
     std::memcpy(pixel, four, sizeof four);
   }
   std::fill(pixel, end, colour);
+}
+
+// Fills the spans of one row of the raster, cut to its width.
+void fill_spans(std::span<Rgba> row, const SpanRow& spans, Rgba colour) {
+  const int last = static_cast<int>(row.size()) - 1;
+  for (const Span& span : spans) {
+    const int x1 = std::max(span.x1, 0);
+    const int x2 = std::min(span.x2, last);
+    if (x1 <= x2) {
+      fill_pixels(row.data() + x1, x2 - x1 + 1, colour);
+    }
+  }
+}
+
+}  // namespace
+
+void DrawSurface::fill_span(int y, int x1, int x2, Rgba colour) {
+  if (y < 0 || y >= target_.height()) {
+    return;
+  }
+  fill_spans(target_.row(y), {{x1, x2}}, colour);
 }
 
 void DrawSurface::fill_rect(int x1, int y1, int x2, int y2, Rgba colour) {
@@ -67,14 +81,10 @@ void DrawSurface::draw_figure(Figure& figure, Rgba fill, Rgba outline, int outli
   figure.covered(first, here);
   for (int y = first; y <= last; ++y) {
     figure.covered(y + 1, below);
-    for (const Span& span : here) {
-      fill_span(y, span.x1, span.x2, fill);
-    }
+    fill_spans(target_.row(y), here, fill);
     if (outline_width > 0) {
       figure.outline(y, outline_width, above, here, below, edge);
-      for (const Span& span : edge) {
-        fill_span(y, span.x1, span.x2, outline);
-      }
+      fill_spans(target_.row(y), edge, outline);
     }
     std::swap(above, here);
     std::swap(here, below);

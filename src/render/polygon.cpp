@@ -88,7 +88,8 @@ void PolygonFigure::bucket(RowsOf rows_of, Value value, std::vector<int>& start,
   start.assign(static_cast<std::size_t>(rows) + 1, 0);
   // Count the entries per row (by differences, then a running sum), then turn the counts
   // into where each row's group starts.
-  std::vector<int> count(static_cast<std::size_t>(rows) + 1, 0);
+  std::vector<int>& count = row_counts_;
+  count.assign(static_cast<std::size_t>(rows) + 1, 0);
   for (const Edge& edge : edges_) {
     const auto [first, last] = rows_of(edge);
     const int from = std::max(first, window_first_);
@@ -104,7 +105,8 @@ void PolygonFigure::bucket(RowsOf rows_of, Value value, std::vector<int>& start,
     start[row + 1] = start[row] + in_row;
   }
   entries.resize(static_cast<std::size_t>(start.back()));
-  std::vector<int> next(start.begin(), start.end() - 1);
+  std::vector<int>& next = row_counts_;  // now the next free entry of each row
+  next.assign(start.begin(), start.end() - 1);
   for (const Edge& edge : edges_) {
     const auto [first, last] = rows_of(edge);
     for (int y = std::max(first, window_first_); y <= std::min(last, window_last_); ++y) {

@@ -76,6 +76,7 @@ class PolygonFigure {
   std::vector<int> near_start_;
   std::vector<Span> near_spans_;  // one per edge and row, possibly empty (x1 > x2)
   std::vector<double> scratch_;
+  std::vector<int> row_counts_;
 };
 
 }  // namespace zev::render

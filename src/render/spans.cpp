@@ -5,9 +5,14 @@
 namespace zev::render {
 
 void normalise(SpanRow& row) {
-  const auto by_start = [](const Span& a, const Span& b) { return a.x1 < b.x1; };
-  if (!std::is_sorted(row.begin(), row.end(), by_start)) {
-    std::sort(row.begin(), row.end(), by_start);
+  // Rows hold a handful of spans, mostly in order already: insertion sort.
+  for (std::size_t i = 1; i < row.size(); ++i) {
+    const Span span = row[i];
+    std::size_t j = i;
+    for (; j > 0 && row[j - 1].x1 > span.x1; --j) {
+      row[j] = row[j - 1];
+    }
+    row[j] = span;
   }
   std::size_t kept = 0;
   for (const Span& span : row) {
@@ -38,16 +43,6 @@ void append_uncovered(Span span, const SpanRow& row, SpanRow& out) {
     }
   }
   out.push_back({next, span.x2});
-}
-
-void append_covered(Span span, const SpanRow& row, SpanRow& out) {
-  for (const Span& cover : row) {
-    const int x1 = std::max(span.x1, cover.x1);
-    const int x2 = std::min(span.x2, cover.x2);
-    if (x1 <= x2) {
-      out.push_back({x1, x2});
-    }
-  }
 }
 
 }  // namespace zev::render

@@ -22,7 +22,4 @@ void normalise(SpanRow& row);
 // Appends to `out` the parts of `span` that no span of the normalised `row` covers.
 void append_uncovered(Span span, const SpanRow& row, SpanRow& out);
 
-// Appends to `out` the parts of `span` that the normalised `row` covers.
-void append_covered(Span span, const SpanRow& row, SpanRow& out);
-
 }  // namespace zev::render
