@@ -65,13 +65,9 @@ void say(const std::string& line) {
 class SetExportTest : public ::testing::Test {
  protected:
   test::TempFolder temp_{"zev-export"};
-  std::filesystem::path work_ = with_sets_folder(temp_.path() / "work");
+  std::filesystem::path work_ = temp_.make("work");
+  std::filesystem::path sets_ = temp_.make("work/sets");
   test::ScopedWorkingDirectory cwd_{work_};
-
-  static std::filesystem::path with_sets_folder(std::filesystem::path work) {
-    std::filesystem::create_directories(work / "sets");
-    return work;
-  }
 
   struct Outcome {
     std::string output;

@@ -16,13 +16,9 @@ namespace {
 class SupportFilesTest : public ::testing::Test {
  protected:
   test::TempFolder temp_{"zev-support"};
-  std::filesystem::path tmp_ = make_folder("tmp");
+  std::filesystem::path tmp_ = temp_.make("tmp");
   test::ScopedEnvironment tmpdir_{"TMPDIR", tmp_.string()};
 
-  std::filesystem::path make_folder(const std::string& name) {
-    std::filesystem::create_directories(temp_.path() / name);
-    return temp_.path() / name;
-  }
   std::vector<std::filesystem::path> entries_of_tmp() const {
     return {std::filesystem::directory_iterator(tmp_), std::filesystem::directory_iterator()};
   }

@@ -20,14 +20,10 @@ namespace {
 class LauncherTest : public ::testing::Test {
  protected:
   test::TempFolder temp_{"zev-launcher"};
-  std::filesystem::path tmp_with_spaces_ = make_folder("tmp with spaces");
+  std::filesystem::path tmp_with_spaces_ = temp_.make("tmp with spaces");
   test::ScopedEnvironment tmpdir_{"TMPDIR", tmp_with_spaces_.string()};
   UnpackedSupportFiles support_{test::make_support_source(temp_.path() / "source")};
 
-  std::filesystem::path make_folder(const std::string& name) {
-    std::filesystem::create_directories(temp_.path() / name);
-    return temp_.path() / name;
-  }
   std::string script_path(std::string_view script) const {
     return (support_.directory() / script).string();
   }
@@ -74,7 +70,7 @@ TEST_F(LauncherTest, AScriptPathWithSpacesReachesTheChildAsOneArgument) {
 }
 
 TEST_F(LauncherTest, TheChildInheritsTheWorkingDirectoryAndTheEnvironment) {
-  const std::filesystem::path work = make_folder("work");
+  const std::filesystem::path work = temp_.make("work");
   const test::ScopedWorkingDirectory cwd(work);
   const test::ScopedEnvironment probe("ZEV_PROBE", "seen by the child");
   const test::StandInPython python(temp_.path() / "python", 0,
@@ -95,7 +91,7 @@ TEST_F(LauncherTest, LinesWrittenBeforeTheLaunchComeBeforeTheChildsOutput) {
 }
 
 TEST_F(LauncherTest, NoPythonOnTheSearchPathThrowsAndWritesNoLine) {
-  const test::ScopedEnvironment path("PATH", make_folder("empty").string());
+  const test::ScopedEnvironment path("PATH", temp_.make("empty").string());
   std::ostringstream out;
   try {
     run_sibling_tool(kSetWidgetScript, out);

@@ -36,6 +36,12 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
   const std::filesystem::path& path() const { return path_; }
 
+  // A folder of that name inside, made with its parents.
+  std::filesystem::path make(const std::string& name) const {
+    std::filesystem::create_directories(path_ / name);
+    return path_ / name;
+  }
+
  private:
   std::filesystem::path path_;
 };

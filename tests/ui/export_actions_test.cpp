@@ -73,15 +73,10 @@ class DialogDriver {
 class ExportActions : public ::testing::Test {
  protected:
   test::TempFolder temp_{"zev-export-ui"};
-  std::filesystem::path work_ = make_folder("work");
+  std::filesystem::path work_ = temp_.make("work");
   test::ScopedWorkingDirectory cwd_{work_};
   QWidget root_;
   ImagePreviewGenerator generator_{&root_};
-
-  std::filesystem::path make_folder(const std::string& name) {
-    std::filesystem::create_directories(temp_.path() / name);
-    return temp_.path() / name;
-  }
 };
 
 const std::string kPrompt = "File Name|Enter a Set name:|entry ''";
@@ -158,7 +153,7 @@ TEST_F(ExportActions, CreateModRunsTheDdsScriptAndRunInsigniaScriptTheSetWidget)
 }
 
 TEST_F(ExportActions, WithoutPythonTheSetWidgetThrowsAndWritesNoLine) {
-  const test::ScopedEnvironment no_python("PATH", make_folder("empty").string());
+  const test::ScopedEnvironment no_python("PATH", temp_.make("empty").string());
   testing::internal::CaptureStdout();
   EXPECT_THROW(generator_.run_insignia_script(), Error);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
