@@ -1,5 +1,6 @@
 #include "render/alpha_wear.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace zev::render {
@@ -22,8 +23,8 @@ Raster wear_alpha(const Raster& image, const Raster& wear,
   Rgba* to = out.pixels().data();
   const std::size_t count = out.pixels().size();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t reduction = reductions[from_wear[i].a];
-    to[i].a = static_cast<std::uint8_t>(to[i].a > reduction ? to[i].a - reduction : 0);
+    const std::uint8_t alpha = to[i].a;
+    to[i].a = static_cast<std::uint8_t>(alpha - std::min(alpha, reductions[from_wear[i].a]));
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,6 +10,16 @@
 
 namespace zev::render {
 namespace {
+
+// Rgba is four bytes, so a row maps as one run of channel values.
+void map_channels(const Rgba* from, Rgba* to, std::size_t count, const ChannelTable& table) {
+  static_assert(sizeof(Rgba) == 4);
+  const auto* in = reinterpret_cast<const std::uint8_t*>(from);
+  auto* mapped = reinterpret_cast<std::uint8_t*>(to);
+  for (std::size_t i = 0; i < 4 * count; ++i) {
+    mapped[i] = table[in[i]];
+  }
+}
 
 std::uint8_t divide_rounded(std::uint32_t numerator, std::uint32_t denominator) {
   return static_cast<std::uint8_t>((2 * numerator + denominator) / (2 * denominator));
@@ -19,15 +30,11 @@ std::uint8_t mix_over_opaque(std::uint32_t t, std::uint32_t d, std::uint32_t a) 
   return static_cast<std::uint8_t>((t * a + d * (255 - a) + 127) / 255);
 }
 
-Rgba mapped(Rgba pixel, const ChannelTable& table) {
-  return {table[pixel.r], table[pixel.g], table[pixel.b], table[pixel.a]};
-}
-
 #if defined(__SSE2__)
 // Four layer pixels over four opaque image pixels, in 16-bit lanes: the products and
 // their sum stay below 255 x 255 + 256, and (y + (y >> 8)) >> 8 with y = x + 128 is
 // exactly (x + 127) / 255 over that range, as in mix_over_opaque.
-void mix_four_over_opaque(const Rgba* layer, Rgba* image) {
+void mix_four_over_opaque(const Rgba* layer, const Rgba* image, Rgba* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i full = _mm_set1_epi16(255);
   const __m128i half = _mm_set1_epi16(128);
@@ -43,7 +50,7 @@ void mix_four_over_opaque(const Rgba* layer, Rgba* image) {
   const __m128i low = mix(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(under, zero));
   const __m128i high = mix(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(under, zero));
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(image),
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                    _mm_or_si128(_mm_packus_epi16(low, high), opaque));
 }
 
@@ -80,28 +87,33 @@ Rgba source_over(Rgba layer, Rgba image) {
           static_cast<std::uint8_t>((alpha + 127) / 255)};
 }
 
+// Each row of the layer is first mapped through the table into a buffer, and then laid
+// over the image's row, four pixels at a time where those are opaque.
 Raster composite_over(const Raster& image, const Raster& layer, const ChannelTable& table) {
   assert(image.width() == layer.width() && image.height() == layer.height());
-  Raster out = image;
-  const Rgba* top = layer.pixels().data();
-  Rgba* under = out.pixels().data();
-  const std::size_t count = out.pixels().size();
-  std::size_t i = 0;
+  const auto width = static_cast<std::size_t>(image.width());
+  Raster out(image.width(), image.height());
+  std::vector<Rgba> mapped_row(width);
+  for (int y = 0; y < image.height(); ++y) {
+    map_channels(layer.row(y).data(), mapped_row.data(), width, table);
+    const Rgba* top = mapped_row.data();
+    const Rgba* under = image.row(y).data();
+    Rgba* to = out.row(y).data();
+    std::size_t x = 0;
 #if defined(__SSE2__)
-  for (; i + 4 <= count; i += 4) {
-    const Rgba four[4] = {mapped(top[i], table), mapped(top[i + 1], table),
-                          mapped(top[i + 2], table), mapped(top[i + 3], table)};
-    if (four_opaque(under + i)) {
-      mix_four_over_opaque(four, under + i);
-    } else {
-      for (std::size_t k = 0; k < 4; ++k) {
-        under[i + k] = source_over(four[k], under[i + k]);
+    for (; x + 4 <= width; x += 4) {
+      if (four_opaque(under + x)) {
+        mix_four_over_opaque(top + x, under + x, to + x);
+      } else {
+        for (std::size_t k = x; k < x + 4; ++k) {
+          to[k] = source_over(top[k], under[k]);
+        }
       }
     }
-  }
 #endif
-  for (; i < count; ++i) {
-    under[i] = source_over(mapped(top[i], table), under[i]);
+    for (; x < width; ++x) {
+      to[x] = source_over(top[x], under[x]);
+    }
   }
   return out;
 }
