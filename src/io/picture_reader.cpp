@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "render/error.h"
 
@@ -140,6 +141,12 @@ render::Picture PictureReader::read(const std::string& path) const {
   reader.setAutoTransform(false);
   const QImage::Format stored = reader.imageFormat();
   const QSize size = reader.size();
+  // The same limit that Qt applies to the images it allocates itself.
+  const auto limit = static_cast<long long>(QImageReader::allocationLimit()) << 20;
+  if (size.isValid() && limit > 0 && 4LL * size.width() * size.height() > limit) {
+    fail(path, "the picture is too large (" + std::to_string(size.width()) + " x " +
+                   std::to_string(size.height()) + " pixels)");
+  }
 
   // PNG and JPEG decode to 0xAARRGGBB words. Given an image of that format and size,
   // the decoder writes straight into it, so the raster's own memory receives the

@@ -47,12 +47,22 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
+#include <optional>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(ZEV_RESAMPLE_NO_AVX2)
+// AVX2 kernels are compiled alongside and chosen at run time on processors that have
+// it. (Defining ZEV_RESAMPLE_NO_AVX2 builds the SSE2 kernels alone, for testing them.)
+#define ZEV_RESAMPLE_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 
 #include "render/error.h"
@@ -76,17 +86,19 @@ void check_target(int width, int height) {
 // ---------------------------------------------------------------------------------
 // Weight tables
 
-double sinc(double x) {
+// sinc(x) * sinc(x / 3) with one sine: sin(3t) = sin(t) * (3 - 4 sin^2(t)).
+double lanczos3(double x) {
+  x = std::fabs(x);
+  if (x >= kLobes) {
+    return 0.0;
+  }
   if (x == 0.0) {
     return 1.0;
   }
-  const double px = std::numbers::pi * x;
-  return std::sin(px) / px;
-}
-
-double lanczos3(double x) {
-  x = std::fabs(x);
-  return x < kLobes ? sinc(x) * sinc(x / kLobes) : 0.0;
+  const double third = std::numbers::pi * x / kLobes;
+  const double s = std::sin(third);
+  const double whole = std::numbers::pi * x;
+  return s * (3.0 - 4.0 * s * s) / whole * (s / third);
 }
 
 struct ExactWindow {
@@ -154,6 +166,9 @@ struct AxisTable {
   std::vector<std::int16_t> weights;  // `taps` per output pixel
 };
 
+// Windows are padded to a multiple of the taps that the widest kernel takes at once.
+int tap_multiple();
+
 int round_up(int value, int multiple) {
   return (value + multiple - 1) / multiple * multiple;
 }
@@ -201,7 +216,7 @@ AxisTable fixed_axis(const std::vector<ExactWindow>& windows, int in, std::int64
     max_abs_sum = std::max(max_abs_sum, abs_sum);
     max_count = std::max(max_count, window.weights.size());
   }
-  table.taps = std::min(round_up(static_cast<int>(max_count), 4), in);
+  table.taps = std::min(round_up(static_cast<int>(max_count), tap_multiple()), in);
   table.bits = 22;
   while (!bits_fit(table.bits, max_weight, max_abs_sum, table.taps, max_input)) {
     --table.bits;
@@ -288,15 +303,33 @@ void vertical_values(const T* const* rows, const std::int16_t* weights, int taps
 
 #if defined(__SSE2__)
 
+inline std::int32_t pair_value(std::int16_t a, std::int16_t b) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint16_t>(a) |
+      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(b)) << 16));
+}
+
 // The weights (a, b) in every pair of int16 lanes: a pmaddwd operand.
-struct WeightPair {
-  __m128i lanes;
+struct alignas(16) WeightPair {
+  std::int32_t lanes[4];
+};
+// Two pairs of weights, one for each 128-bit half of an AVX2 register.
+struct alignas(32) WeightPair2 {
+  std::int32_t lanes[8];
 };
 
 WeightPair weight_pair(std::int16_t a, std::int16_t b) {
-  const auto low = static_cast<std::uint16_t>(a);
-  const auto high = static_cast<std::uint16_t>(b);
-  return {_mm_set1_epi32(static_cast<int>(low | (static_cast<std::uint32_t>(high) << 16)))};
+  const std::int32_t v = pair_value(a, b);
+  return {{v, v, v, v}};
+}
+WeightPair2 weight_pair2(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d) {
+  const std::int32_t low = pair_value(a, b);
+  const std::int32_t high = pair_value(c, d);
+  return {{low, low, low, low, high, high, high, high}};
+}
+
+inline __m128i load(const WeightPair& pair) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(pair.lanes));
 }
 
 inline __m128i round_shift(__m128i sum, int shift) {
@@ -315,33 +348,169 @@ inline void load_four_pixels(const std::uint8_t* p, __m128i& p01, __m128i& p23) 
   p23 = _mm_unpackhi_epi8(bytes, _mm_setzero_si128());
 }
 
-// One horizontal pass over rows. Per output pixel and group of four taps it holds the
-// weight pairs (w0, w2) and (w1, w3), matching the lanes that load_four_pixels and the
-// unpacks below produce.
+#if defined(ZEV_RESAMPLE_AVX2)
+
+bool cpu_has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+
+// Eight taps at a time. For 8-bit pixels the in-lane unpacks give the low half of the
+// register pixels 0..3 and the high half pixels 4..7, paired as (0,2), (1,3) and (4,6),
+// (5,7); for working values the halves hold pixels (0,4), (1,5) and (2,6), (3,7).
+template <typename T>
+__attribute__((target("avx2"))) void horizontal_row_avx2(const T* src, std::int16_t* dst,
+                                                         const AxisTable& table,
+                                                         const WeightPair2* pairs, int shift) {
+  const int outputs = static_cast<int>(table.first.size());
+  const int groups = table.taps / 8;
+  const __m256i zero = _mm256_setzero_si256();
+  for (int x = 0; x < outputs; ++x) {
+    const T* pixels = window_pixels(src, table, x);
+    __m256i sum_a = zero;
+    __m256i sum_b = zero;
+    for (int g = 0; g < groups; ++g) {
+      __m256i even;
+      __m256i odd;
+      if constexpr (sizeof(T) == 1) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + g * 32));
+        const __m256i low = _mm256_unpacklo_epi8(bytes, zero);
+        const __m256i high = _mm256_unpackhi_epi8(bytes, zero);
+        even = _mm256_unpacklo_epi16(low, high);
+        odd = _mm256_unpackhi_epi16(low, high);
+      } else {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + g * 32));
+        const __m256i b =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + g * 32 + 16));
+        even = _mm256_unpacklo_epi16(a, b);
+        odd = _mm256_unpackhi_epi16(a, b);
+      }
+      const __m256i w_even = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs[0].lanes));
+      const __m256i w_odd = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs[1].lanes));
+      sum_a = _mm256_add_epi32(sum_a, _mm256_madd_epi16(even, w_even));
+      sum_b = _mm256_add_epi32(sum_b, _mm256_madd_epi16(odd, w_odd));
+      pairs += 2;
+    }
+    const __m256i sum = _mm256_add_epi32(sum_a, sum_b);
+    __m128i value = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    value = _mm_sra_epi32(_mm_add_epi32(value, _mm_set1_epi32(1 << (shift - 1))),
+                          _mm_cvtsi32_si128(shift));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x * kChannels),
+                     _mm_packs_epi32(value, value));
+  }
+}
+
+// Thirty-two values at a time; returns how many values it made.
+template <typename T>
+__attribute__((target("avx2"))) int vertical_values_avx2(const T* const* rows,
+                                                         const std::int32_t* pairs, int taps,
+                                                         int shift, std::int16_t* dst, int values) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi32(1 << (shift - 1));
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  int v = 0;
+  for (; v + 32 <= values; v += 32) {
+    __m256i sum[4] = {zero, zero, zero, zero};
+    for (int k = 0; k < taps; k += 2) {
+      const T* a = rows[k] + v;
+      const T* b = (k + 1 < taps ? rows[k + 1] : rows[k]) + v;
+      const __m256i w = _mm256_set1_epi32(pairs[k / 2]);
+      __m256i lanes[4];
+      if constexpr (sizeof(T) == 1) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+        const __m256i low = _mm256_unpacklo_epi8(va, vb);
+        const __m256i high = _mm256_unpackhi_epi8(va, vb);
+        lanes[0] = _mm256_unpacklo_epi8(low, zero);   // values 0-3 | 16-19
+        lanes[1] = _mm256_unpackhi_epi8(low, zero);   // 4-7 | 20-23
+        lanes[2] = _mm256_unpacklo_epi8(high, zero);  // 8-11 | 24-27
+        lanes[3] = _mm256_unpackhi_epi8(high, zero);  // 12-15 | 28-31
+      } else {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 16));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 16));
+        lanes[0] = _mm256_unpacklo_epi16(a0, b0);  // values 0-3 | 8-11
+        lanes[1] = _mm256_unpackhi_epi16(a0, b0);  // 4-7 | 12-15
+        lanes[2] = _mm256_unpacklo_epi16(a1, b1);  // 16-19 | 24-27
+        lanes[3] = _mm256_unpackhi_epi16(a1, b1);  // 20-23 | 28-31
+      }
+      for (int q = 0; q < 4; ++q) {
+        sum[q] = _mm256_add_epi32(sum[q], _mm256_madd_epi16(lanes[q], w));
+      }
+    }
+    for (__m256i& s : sum) {
+      s = _mm256_sra_epi32(_mm256_add_epi32(s, half), count);
+    }
+    const __m256i first = _mm256_packs_epi32(sum[0], sum[1]);
+    const __m256i second = _mm256_packs_epi32(sum[2], sum[3]);
+    __m256i* out = reinterpret_cast<__m256i*>(dst + v);
+    if constexpr (sizeof(T) == 1) {
+      // first holds values 0-7 | 16-23, second 8-15 | 24-31.
+      _mm256_storeu_si256(out, _mm256_permute2x128_si256(first, second, 0x20));
+      _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(first, second, 0x31));
+    } else {
+      _mm256_storeu_si256(out, first);
+      _mm256_storeu_si256(out + 1, second);
+    }
+  }
+  return v;
+}
+
+#else
+
+bool cpu_has_avx2() {
+  return false;
+}
+
+#endif
+
+// One horizontal pass over rows of T. Per output pixel and group of four taps it holds
+// the weight pairs (w0, w2) and (w1, w3), matching the lanes that load_four_pixels and
+// the unpacks below produce; with AVX2, per group of eight, the pairs that
+// horizontal_row_avx2 needs.
+template <typename T>
 class HorizontalKernel {
  public:
-  explicit HorizontalKernel(const AxisTable& table) : table_(table), groups_(table.taps / 4) {
+  explicit HorizontalKernel(const AxisTable& table)
+      : table_(table), shift_(shift_for<T>(table)), wide_(cpu_has_avx2() && table.taps % 8 == 0) {
     const int outputs = static_cast<int>(table.first.size());
-    pairs_.reserve(static_cast<std::size_t>(outputs * groups_ * 2));
     for (int x = 0; x < outputs; ++x) {
       const std::int16_t* w = window_weights(table, x);
-      for (int g = 0; g < groups_; ++g) {
-        pairs_.push_back(weight_pair(w[4 * g], w[4 * g + 2]));
-        pairs_.push_back(weight_pair(w[4 * g + 1], w[4 * g + 3]));
+      if (wide_) {
+        for (int k = 0; k < table.taps; k += 8) {
+          if constexpr (sizeof(T) == 1) {
+            wide_pairs_.push_back(weight_pair2(w[k], w[k + 2], w[k + 4], w[k + 6]));
+            wide_pairs_.push_back(weight_pair2(w[k + 1], w[k + 3], w[k + 5], w[k + 7]));
+          } else {
+            wide_pairs_.push_back(weight_pair2(w[k], w[k + 4], w[k + 2], w[k + 6]));
+            wide_pairs_.push_back(weight_pair2(w[k + 1], w[k + 5], w[k + 3], w[k + 7]));
+          }
+        }
+      } else {
+        for (int k = 0; k + 4 <= table.taps; k += 4) {
+          pairs_.push_back(weight_pair(w[k], w[k + 2]));
+          pairs_.push_back(weight_pair(w[k + 1], w[k + 3]));
+        }
       }
     }
   }
 
-  template <typename T>
   void run(const T* src, std::int16_t* dst) const {
-    const int shift = shift_for<T>(table_);
+#if defined(ZEV_RESAMPLE_AVX2)
+    if (wide_) {
+      horizontal_row_avx2(src, dst, table_, wide_pairs_.data(), shift_);
+      return;
+    }
+#endif
     const int outputs = static_cast<int>(table_.first.size());
+    const int groups = table_.taps / 4;
     const WeightPair* pairs = pairs_.data();
     for (int x = 0; x < outputs; ++x) {
       const T* pixels = window_pixels(src, table_, x);
       __m128i sum_a = _mm_setzero_si128();
       __m128i sum_b = _mm_setzero_si128();
-      for (int g = 0; g < groups_; ++g) {
+      for (int g = 0; g < groups; ++g) {
         __m128i p01;
         __m128i p23;
         load_four_pixels(pixels + g * 16, p01, p23);
@@ -349,17 +518,17 @@ class HorizontalKernel {
         // each channel over two taps.
         const __m128i even = _mm_unpacklo_epi16(p01, p23);
         const __m128i odd = _mm_unpackhi_epi16(p01, p23);
-        sum_a = _mm_add_epi32(sum_a, _mm_madd_epi16(even, pairs[0].lanes));
-        sum_b = _mm_add_epi32(sum_b, _mm_madd_epi16(odd, pairs[1].lanes));
+        sum_a = _mm_add_epi32(sum_a, _mm_madd_epi16(even, load(pairs[0])));
+        sum_b = _mm_add_epi32(sum_b, _mm_madd_epi16(odd, load(pairs[1])));
         pairs += 2;
       }
       __m128i sum = _mm_add_epi32(sum_a, sum_b);
-      if (groups_ * 4 < table_.taps) {  // only for pictures narrower than the padded window
+      if (groups * 4 < table_.taps) {  // only for pictures narrower than the padded window
         alignas(16) std::int32_t tail[kChannels] = {0, 0, 0, 0};
-        add_taps(pixels, window_weights(table_, x), groups_ * 4, table_.taps, tail);
+        add_taps(pixels, window_weights(table_, x), groups * 4, table_.taps, tail);
         sum = _mm_add_epi32(sum, _mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
       }
-      const __m128i value = round_shift(sum, shift);
+      const __m128i value = round_shift(sum, shift_);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x * kChannels),
                        _mm_packs_epi32(value, value));
     }
@@ -367,8 +536,10 @@ class HorizontalKernel {
 
  private:
   const AxisTable& table_;
-  int groups_;
+  int shift_;
+  bool wide_;
   std::vector<WeightPair> pairs_;
+  std::vector<WeightPair2> wide_pairs_;
 };
 
 // Sixteen values of two rows, interleaved as (a0 b0 a1 b1 ...) in int16 lanes.
@@ -394,29 +565,32 @@ inline void interleave_rows(const std::uint8_t* a, const std::uint8_t* b, __m128
   out[3] = _mm_unpackhi_epi8(high, zero);
 }
 
-// One vertical pass. Per output row it holds the weight pairs (w0, w1), (w2, w3), ...;
-// an odd last tap pairs with a copy of its own row under weight 0.
+// One vertical pass over rows of T. Per output row it holds the weight pairs (w0, w1),
+// (w2, w3), ...; an odd last tap pairs with a copy of its own row under weight 0.
+template <typename T>
 class VerticalKernel {
  public:
   explicit VerticalKernel(const AxisTable& table)
-      : table_(table), pair_count_((table.taps + 1) / 2) {
+      : table_(table), shift_(shift_for<T>(table)), pair_count_((table.taps + 1) / 2) {
     const int outputs = static_cast<int>(table.first.size());
-    pairs_.reserve(static_cast<std::size_t>(outputs * pair_count_));
     for (int y = 0; y < outputs; ++y) {
       const std::int16_t* w = window_weights(table, y);
       for (int k = 0; k < table.taps; k += 2) {
-        pairs_.push_back(weight_pair(w[k], k + 1 < table.taps ? w[k + 1] : std::int16_t{0}));
+        pairs_.push_back(pair_value(w[k], k + 1 < table.taps ? w[k + 1] : std::int16_t{0}));
       }
     }
   }
 
   // Output row y of `values` values from the rows rows[0..taps).
-  template <typename T>
   void run(const T* const* rows, int y, std::int16_t* dst, int values) const {
-    const int shift = shift_for<T>(table_);
     const int taps = table_.taps;
-    const WeightPair* pairs = pairs_.data() + static_cast<std::size_t>(y) * pair_count_;
+    const std::int32_t* pairs = pairs_.data() + static_cast<std::size_t>(y) * pair_count_;
     int v = 0;
+#if defined(ZEV_RESAMPLE_AVX2)
+    if (cpu_has_avx2()) {
+      v = vertical_values_avx2(rows, pairs, taps, shift_, dst, values);
+    }
+#endif
     for (; v + 16 <= values; v += 16) {
       __m128i sum[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
                         _mm_setzero_si128()};
@@ -424,32 +598,38 @@ class VerticalKernel {
         const T* second = k + 1 < taps ? rows[k + 1] : rows[k];
         __m128i lanes[4];
         interleave_rows(rows[k] + v, second + v, lanes);
-        const __m128i w = pairs[k / 2].lanes;
+        const __m128i w = _mm_set1_epi32(pairs[k / 2]);
         for (int q = 0; q < 4; ++q) {
           sum[q] = _mm_add_epi32(sum[q], _mm_madd_epi16(lanes[q], w));
         }
       }
-      const __m128i low = _mm_packs_epi32(round_shift(sum[0], shift), round_shift(sum[1], shift));
-      const __m128i high = _mm_packs_epi32(round_shift(sum[2], shift), round_shift(sum[3], shift));
+      const __m128i low = _mm_packs_epi32(round_shift(sum[0], shift_), round_shift(sum[1], shift_));
+      const __m128i high =
+          _mm_packs_epi32(round_shift(sum[2], shift_), round_shift(sum[3], shift_));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + v), low);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + v + 8), high);
     }
-    vertical_values(rows, window_weights(table_, y), taps, shift, dst, v, values);
+    vertical_values(rows, window_weights(table_, y), taps, shift_, dst, v, values);
   }
 
  private:
   const AxisTable& table_;
+  int shift_;
   int pair_count_;
-  std::vector<WeightPair> pairs_;
+  std::vector<std::int32_t> pairs_;
 };
+
+int tap_multiple() {
+  return cpu_has_avx2() ? 8 : 4;
+}
 
 #else
 
+template <typename T>
 class HorizontalKernel {
  public:
   explicit HorizontalKernel(const AxisTable& table) : table_(table) {}
 
-  template <typename T>
   void run(const T* src, std::int16_t* dst) const {
     const int shift = shift_for<T>(table_);
     const int outputs = static_cast<int>(table_.first.size());
@@ -466,11 +646,11 @@ class HorizontalKernel {
   const AxisTable& table_;
 };
 
+template <typename T>
 class VerticalKernel {
  public:
   explicit VerticalKernel(const AxisTable& table) : table_(table) {}
 
-  template <typename T>
   void run(const T* const* rows, int y, std::int16_t* dst, int values) const {
     vertical_values(rows, window_weights(table_, y), table_.taps, shift_for<T>(table_), dst, 0,
                     values);
@@ -480,10 +660,28 @@ class VerticalKernel {
   const AxisTable& table_;
 };
 
+int tap_multiple() {
+  return 4;
+}
+
 #endif
 
 // ---------------------------------------------------------------------------------
 // Sources of rows for the first pass
+
+// Working values in memory, filled by their writer: no zero-filling first.
+class Values {
+ public:
+  explicit Values(std::size_t count)
+      : data_(std::make_unique_for_overwrite<std::int16_t[]>(count)), size_(count) {}
+  std::int16_t* data() { return data_.get(); }
+  const std::int16_t* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<std::int16_t[]> data_;
+  std::size_t size_;
+};
 
 // Rows held in memory: a picture's 8-bit values or working values.
 template <typename T>
@@ -497,6 +695,34 @@ Rows<std::uint8_t> bytes_of(const Raster& src) {
   return {reinterpret_cast<const std::uint8_t*>(src.pixels().data()),
           static_cast<std::size_t>(src.width()) * kChannels};
 }
+
+bool row_is_opaque(std::span<const Rgba> row) {
+  std::uint8_t all = 255;
+  for (const Rgba& pixel : row) {
+    all &= pixel.a;
+  }
+  return all == 255;
+}
+
+bool has_transparency(const Raster& src) {
+  for (int y = 0; y < src.height(); ++y) {
+    if (!row_is_opaque(src.row(y))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The 8-bit rows of a picture that is taken to be opaque, checked one at a time as the
+// horizontal pass reads them (while they are in the cache anyway): a row with
+// transparency gives nullptr, and the pass stops.
+struct CheckedOpaqueRows {
+  const Raster& src;
+  const std::uint8_t* row(int y) const {
+    return row_is_opaque(src.row(y)) ? reinterpret_cast<const std::uint8_t*>(src.row(y).data())
+                                     : nullptr;
+  }
+};
 
 // Premultiplies `count` pixels: colour * alpha / 4 and alpha * 255 / 4, rounded.
 void premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
@@ -541,11 +767,11 @@ class PremultipliedRows {
 
  private:
   const Raster& src_;
-  std::vector<std::int16_t> row_;
+  Values row_;
 };
 
-std::vector<std::int16_t> premultiplied(const Raster& src) {
-  std::vector<std::int16_t> out(src.pixels().size() * kChannels);
+Values premultiplied(const Raster& src) {
+  Values out(src.pixels().size() * kChannels);
   premultiply(src.pixels().data(), out.data(), src.pixels().size());
   return out;
 }
@@ -555,44 +781,52 @@ std::vector<std::int16_t> premultiplied(const Raster& src) {
 
 struct Plan {
   int in_w, in_h, width, height;
-  AxisTable first;   // the first pass's axis, for its input range
-  AxisTable second;  // the other axis, reading working values
   bool horizontal_first;
+  std::vector<ExactWindow> exact_first;  // the first pass's axis
+  AxisTable second;                      // the other axis, reading working values
+
+  // The first pass's table, for input values up to `max_input`.
+  AxisTable first(std::int64_t max_input) const {
+    return fixed_axis(exact_first, horizontal_first ? in_w : in_h, max_input);
+  }
 };
 
-// Picks the order that costs fewer multiplications; `max_input` is the largest value
-// of the picture as the first pass reads it.
-Plan plan_passes(int in_w, int in_h, int width, int height, std::int64_t max_input) {
-  const std::vector<ExactWindow> exact_x = exact_axis(in_w, width);
-  const std::vector<ExactWindow> exact_y = exact_axis(in_h, height);
+// Picks the order that costs fewer multiplications.
+Plan plan_passes(int in_w, int in_h, int width, int height) {
+  std::vector<ExactWindow> exact_x = exact_axis(in_w, width);
+  std::vector<ExactWindow> exact_y = exact_axis(in_h, height);
   AxisTable x = fixed_axis(exact_x, in_w, kLimit);
   AxisTable y = fixed_axis(exact_y, in_h, kLimit);
   const std::int64_t horizontal_first = cost_of(x, width, in_h) + cost_of(y, width, height);
   const std::int64_t vertical_first = cost_of(y, in_w, height) + cost_of(x, width, height);
   if (horizontal_first <= vertical_first) {
-    return Plan{in_w,         in_h, width, height, fixed_axis(exact_x, in_w, max_input),
-                std::move(y), true};
+    return Plan{in_w, in_h, width, height, true, std::move(exact_x), std::move(y)};
   }
-  return Plan{in_w, in_h, width, height, fixed_axis(exact_y, in_h, max_input), std::move(x), false};
+  return Plan{in_w, in_h, width, height, false, std::move(exact_y), std::move(x)};
 }
 
-// Horizontal pass over `lines` rows of a source: each row becomes `out` pixels.
+// Horizontal pass over `lines` rows of a source: each row becomes `out` pixels. Stops
+// with nothing when the source gives no row.
 template <typename Source>
-std::vector<std::int16_t> horizontal_pass(Source& src, int lines, const AxisTable& table, int out) {
-  const HorizontalKernel kernel(table);
+std::optional<Values> horizontal_pass(Source& src, int lines, const AxisTable& table, int out) {
+  const HorizontalKernel<std::remove_cvref_t<decltype(*src.row(0))>> kernel(table);
   const auto stride = static_cast<std::size_t>(out) * kChannels;
-  std::vector<std::int16_t> dst(stride * static_cast<std::size_t>(lines));
+  Values dst(stride * static_cast<std::size_t>(lines));
   for (int y = 0; y < lines; ++y) {
-    kernel.run(src.row(y), dst.data() + static_cast<std::size_t>(y) * stride);
+    const auto* row = src.row(y);
+    if (row == nullptr) {
+      return std::nullopt;
+    }
+    kernel.run(row, dst.data() + static_cast<std::size_t>(y) * stride);
   }
   return dst;
 }
 
 // Vertical pass: `out` rows of `values` values each from the rows of the source.
 template <typename T>
-std::vector<std::int16_t> vertical_pass(Rows<T> src, int values, const AxisTable& table, int out) {
-  const VerticalKernel kernel(table);
-  std::vector<std::int16_t> dst(static_cast<std::size_t>(values) * static_cast<std::size_t>(out));
+Values vertical_pass(Rows<T> src, int values, const AxisTable& table, int out) {
+  const VerticalKernel<T> kernel(table);
+  Values dst(static_cast<std::size_t>(values) * static_cast<std::size_t>(out));
   std::vector<const T*> rows(static_cast<std::size_t>(table.taps));
   for (int y = 0; y < out; ++y) {
     const int first = table.first[static_cast<std::size_t>(y)];
@@ -605,51 +839,66 @@ std::vector<std::int16_t> vertical_pass(Rows<T> src, int values, const AxisTable
 }
 
 template <typename Source>
-std::vector<std::int16_t> horizontal_then_vertical(Source& src, const Plan& plan) {
-  const std::vector<std::int16_t> middle = horizontal_pass(src, plan.in_h, plan.first, plan.width);
+std::optional<Values> horizontal_then_vertical(Source& src, const Plan& plan,
+                                               std::int64_t max_input) {
+  const std::optional<Values> middle =
+      horizontal_pass(src, plan.in_h, plan.first(max_input), plan.width);
+  if (!middle) {
+    return std::nullopt;
+  }
   const auto stride = static_cast<std::size_t>(plan.width) * kChannels;
-  return vertical_pass(Rows<std::int16_t>{middle.data(), stride}, plan.width * kChannels,
+  return vertical_pass(Rows<std::int16_t>{middle->data(), stride}, plan.width * kChannels,
                        plan.second, plan.height);
 }
 
 template <typename T>
-std::vector<std::int16_t> vertical_then_horizontal(Rows<T> src, const Plan& plan) {
-  const std::vector<std::int16_t> middle =
-      vertical_pass(src, plan.in_w * kChannels, plan.first, plan.height);
+Values vertical_then_horizontal(Rows<T> src, const Plan& plan, std::int64_t max_input) {
+  const Values middle =
+      vertical_pass(src, plan.in_w * kChannels, plan.first(max_input), plan.height);
   Rows<std::int16_t> rows{middle.data(), static_cast<std::size_t>(plan.in_w) * kChannels};
-  return horizontal_pass(rows, plan.height, plan.second, plan.width);
+  return *horizontal_pass(rows, plan.height, plan.second, plan.width);
+}
+
+// The passes on 8-bit values, or nothing when the picture turns out to have
+// transparency.
+std::optional<Values> resample_opaque(const Raster& src, const Plan& plan) {
+  if (plan.horizontal_first) {
+    CheckedOpaqueRows rows{src};
+    return horizontal_then_vertical(rows, plan, 255);
+  }
+  if (has_transparency(src)) {
+    return std::nullopt;
+  }
+  return vertical_then_horizontal(bytes_of(src), plan, 255);
+}
+
+Values resample_premultiplied(const Raster& src, const Plan& plan) {
+  if (plan.horizontal_first) {
+    PremultipliedRows rows(src);
+    return *horizontal_then_vertical(rows, plan, kPremultipliedOne);
+  }
+  const Values buffer = premultiplied(src);
+  const Rows<std::int16_t> rows{buffer.data(), static_cast<std::size_t>(src.width()) * kChannels};
+  return vertical_then_horizontal(rows, plan, kPremultipliedOne);
 }
 
 // ---------------------------------------------------------------------------------
 // Back to 8 bits
 
-bool has_transparency(const Raster& src) {
-  for (int y = 0; y < src.height(); ++y) {
-    std::uint8_t all = 255;
-    for (const Rgba& pixel : src.row(y)) {
-      all &= pixel.a;
-    }
-    if (all != 255) {
-      return true;
-    }
-  }
-  return false;
-}
-
-Raster from_opaque(const std::vector<std::int16_t>& values, int width, int height) {
+Raster from_opaque(const Values& values, int width, int height) {
   Raster out(width, height);
   auto* dst = reinterpret_cast<std::uint8_t*>(out.pixels().data());
+  const std::int16_t* src = values.data();
   constexpr int half = 1 << (kOpaqueFractionBits - 1);
   for (std::size_t v = 0; v < values.size(); ++v) {
-    dst[v] =
-        static_cast<std::uint8_t>(std::clamp((values[v] + half) >> kOpaqueFractionBits, 0, 255));
+    dst[v] = static_cast<std::uint8_t>(std::clamp((src[v] + half) >> kOpaqueFractionBits, 0, 255));
   }
   return out;
 }
 
 // Back to straight alpha: colour = premultiplied colour * 255 / alpha, with alpha as the
 // passes left it (fraction bits and overshoot included); colour 0 where alpha rounds to 0.
-Raster from_premultiplied(const std::vector<std::int16_t>& values, int width, int height) {
+Raster from_premultiplied(const Values& values, int width, int height) {
   Raster out(width, height);
   const std::int16_t* src = values.data();
   for (Rgba& pixel : out.pixels()) {
@@ -695,21 +944,11 @@ Raster scale_lanczos(const Raster& src, int width, int height) {
   if (src.empty()) {
     throw Error("cannot scale an empty picture");
   }
-  if (!has_transparency(src)) {
-    const Plan plan = plan_passes(src.width(), src.height(), width, height, 255);
-    Rows<std::uint8_t> rows = bytes_of(src);
-    return from_opaque(plan.horizontal_first ? horizontal_then_vertical(rows, plan)
-                                             : vertical_then_horizontal(rows, plan),
-                       width, height);
+  const Plan plan = plan_passes(src.width(), src.height(), width, height);
+  if (const std::optional<Values> opaque = resample_opaque(src, plan)) {
+    return from_opaque(*opaque, width, height);
   }
-  const Plan plan = plan_passes(src.width(), src.height(), width, height, kPremultipliedOne);
-  if (plan.horizontal_first) {
-    PremultipliedRows rows(src);
-    return from_premultiplied(horizontal_then_vertical(rows, plan), width, height);
-  }
-  const std::vector<std::int16_t> buffer = premultiplied(src);
-  const Rows<std::int16_t> rows{buffer.data(), static_cast<std::size_t>(src.width()) * kChannels};
-  return from_premultiplied(vertical_then_horizontal(rows, plan), width, height);
+  return from_premultiplied(resample_premultiplied(src, plan), width, height);
 }
 
 Raster scale_in_stored_layout(const Picture& picture, int width, int height) {

@@ -318,6 +318,30 @@ TEST(PictureReader, FailuresNameTheFileAndTheCause) {
   }
 }
 
+// A header that announces a huge picture is refused before anything is allocated.
+TEST(PictureReader, RefusesAPictureTooLargeToHold) {
+  const test::TempFolder folder;
+  const std::string path = folder.file("huge.png");
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, out);
+  png_set_IHDR(png, info, 40000, 40000, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);  // the header only; no pixel data follows
+  png_destroy_write_struct(&png, &info);
+  std::fclose(out);
+  try {
+    PictureReader().read(path);
+    ADD_FAILURE() << "a 40000 x 40000 picture was read";
+  } catch (const Error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find("too large"), std::string::npos) << message;
+  }
+}
+
 TEST(PictureReader, FileWithoutReadPermissionFails) {
   if (::geteuid() == 0) {
     GTEST_SKIP() << "root reads files whatever their permissions";

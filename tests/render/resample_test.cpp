@@ -92,13 +92,14 @@ Raster reference_scale(const Raster& src, int width, int height) {
           sum[3] += w * p.a;
         }
       }
-      const double alpha = std::clamp(sum[3], 0.0, 255.0);
+      // Colour is divided by the same weighted sum that premultiplied it, before that
+      // alpha is clamped to 255 for the result.
+      const auto alpha = static_cast<std::uint8_t>(std::lround(std::clamp(sum[3], 0.0, 255.0)));
       const auto channel = [&](double c) {
-        const double straight = premultiply ? (alpha > 0 ? c * 255.0 / alpha : 0.0) : c;
+        const double straight = premultiply ? (alpha > 0 ? c * 255.0 / sum[3] : 0.0) : c;
         return static_cast<std::uint8_t>(std::lround(std::clamp(straight, 0.0, 255.0)));
       };
-      out.at(x, y) = Rgba{channel(sum[0]), channel(sum[1]), channel(sum[2]),
-                          static_cast<std::uint8_t>(std::lround(alpha))};
+      out.at(x, y) = Rgba{channel(sum[0]), channel(sum[1]), channel(sum[2]), alpha};
     }
   }
   return out;
@@ -155,13 +156,21 @@ TEST_P(ScaleSizes, UniformPictureStaysUniform) {
 }
 
 // The fixed-point passes agree with a floating-point evaluation of the same rule to
-// within one step. The values stay in the middle of the range so that the negative
-// lobes never push a sum out of 0..255 (where clamping makes the pass order count).
+// within one step: opaque, with alpha, and opaque but for the last row. The values stay
+// in the middle of the range so that the negative lobes never push a sum out of
+// 0..255, where the final clamp would hide differences.
 TEST_P(ScaleSizes, MatchesFloatingPointLanczos) {
   const SizeCase c = GetParam();
-  for (const bool opaque : {true, false}) {
-    const Raster src = opaque ? noise(c.src_w, c.src_h, 96, 159, true, 7)
-                              : noise(c.src_w, c.src_h, 112, 143, false, 7);
+  enum Kind { kOpaque, kAlpha, kOpaqueUntilLastRow };
+  for (const Kind kind : {kOpaque, kAlpha, kOpaqueUntilLastRow}) {
+    Raster src = kind == kAlpha ? noise(c.src_w, c.src_h, 112, 143, false, 7)
+                                : noise(c.src_w, c.src_h, 112, 143, true, 7);
+    if (kind == kOpaqueUntilLastRow) {
+      // Transparency that the scaler meets only after the opaque rows.
+      for (Rgba& p : src.row(c.src_h - 1)) {
+        p.a = 120;
+      }
+    }
     const Raster out = scale_lanczos(src, c.width, c.height);
     const Raster expected = reference_scale(src, c.width, c.height);
     for (int y = 0; y < c.height; ++y) {
@@ -170,8 +179,8 @@ TEST_P(ScaleSizes, MatchesFloatingPointLanczos) {
         const Rgba want = expected.at(x, y);
         const int worst = std::max({std::abs(got.r - want.r), std::abs(got.g - want.g),
                                     std::abs(got.b - want.b), std::abs(got.a - want.a)});
-        ASSERT_LE(worst, 1) << where(x, y) << (opaque ? " opaque" : " with alpha") << ": got "
-                            << got << ", expected " << want;
+        ASSERT_LE(worst, 1) << where(x, y) << " kind " << kind << ": got " << got << ", expected "
+                            << want;
       }
     }
   }
