@@ -108,8 +108,11 @@ TEST_F(ControlPanel, SlidersReachExactlyTheEndsOfTheirRanges) {
          {Step{Qt::Key_End, c.max}, Step{Qt::Key_Right, c.max}, Step{Qt::Key_PageUp, c.max},
           Step{Qt::Key_Home, c.min}, Step{Qt::Key_Left, c.min}, Step{Qt::Key_PageDown, c.min},
           Step{Qt::Key_Right, c.min + 1}}) {
+      const int before = setting(design(), c.field);
+      const qint64 mark = refresh_mark();
       press_key(control->slider(), step.key);
       EXPECT_EQ(setting(design(), c.field), step.expected) << "after key " << step.key;
+      EXPECT_EQ(refresh_mark() != mark, step.expected != before) << "after key " << step.key;
       EXPECT_EQ(control->shown_value(), QString::number(step.expected));
       EXPECT_TRUE(canvas().showing());
     }

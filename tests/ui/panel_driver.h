@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@
 #include "ui/image_preview_generator.h"
 #include "ui/preview_canvas.h"
 #include "ui/value_slider.h"
+
+// Lets gtest print Qt strings as text in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace zev::test {
 
