@@ -6,6 +6,7 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <QColor>
 #include <QImage>
@@ -318,20 +319,30 @@ TEST(PictureReader, FailuresNameTheFileAndTheCause) {
   }
 }
 
+// One PNG chunk: length, type, data and the CRC over type and data.
+std::string png_chunk(const std::string& type, const std::string& data) {
+  std::string chunk;
+  for (const int shift : {24, 16, 8, 0}) {
+    chunk += static_cast<char>((data.size() >> shift) & 0xFF);
+  }
+  chunk += type + data;
+  const auto crc = static_cast<std::uint32_t>(crc32(
+      0, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4)));
+  for (const int shift : {24, 16, 8, 0}) {
+    chunk += static_cast<char>((crc >> shift) & 0xFF);
+  }
+  return chunk;
+}
+
 // A header that announces a huge picture is refused before anything is allocated.
 TEST(PictureReader, RefusesAPictureTooLargeToHold) {
   const test::TempFolder folder;
   const std::string path = folder.file("huge.png");
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, out);
-  png_set_IHDR(png, info, 40000, 40000, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);  // the header only; no pixel data follows
-  png_destroy_write_struct(&png, &info);
-  std::fclose(out);
+  // 40000 x 40000, 8-bit RGBA, followed by a little compressed data and the end.
+  const std::string header("\x00\x00\x9c\x40\x00\x00\x9c\x40\x08\x06\x00\x00\x00", 13);
+  write_bytes(path, std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", header) +
+                        png_chunk("IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)) +
+                        png_chunk("IEND", ""));
   try {
     PictureReader().read(path);
     ADD_FAILURE() << "a 40000 x 40000 picture was read";
