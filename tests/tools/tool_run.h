@@ -1,6 +1,6 @@
 #pragma once
-// Running zev-render from the build directory (ZEV_TEST_BIN_DIR) in a working directory
-// of the test's own, and reading back what it wrote.
+// Running zev-render from the build directory (ZEV_TEST_BIN_DIR, set by the build) in a working
+// directory of the test's own, and reading back what it wrote.
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,7 @@ struct ToolRun {
 };
 
 inline ToolRun run_zev_render(const QStringList& args, const QString& working_dir) {
-  const QString bin_dir = qEnvironmentVariable("ZEV_TEST_BIN_DIR");
-  EXPECT_FALSE(bin_dir.isEmpty()) << "ZEV_TEST_BIN_DIR is not set";
+  const QString bin_dir = QStringLiteral(ZEV_TEST_BIN_DIR);
   QProcess process;
   process.setWorkingDirectory(working_dir);
   process.start(bin_dir + "/zev-render", args);
