@@ -1,18 +1,21 @@
 #include "ui/preview_canvas.h"
 
 #include <QPainter>
-#include <cstring>
 
 namespace zev::ui {
 
 QImage to_displayable(const render::Raster& image) {
-  QImage out(image.width(), image.height(), QImage::Format_RGBA8888);
-  const auto row_bytes = static_cast<std::size_t>(image.width()) * sizeof(render::Rgba);
+  // Premultiplied ARGB is what the screen paints without converting.
+  QImage out(image.width(), image.height(), QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(out.scanLine(y), image.row(y).data(), row_bytes);
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const auto row = image.row(y);
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const render::Rgba p = row[x];
+      line[x] = qPremultiply(qRgba(p.r, p.g, p.b, p.a));
+    }
   }
-  // Premultiplied once here, so painting needs no conversion.
-  return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return out;
 }
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {
