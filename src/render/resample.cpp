@@ -158,10 +158,12 @@ std::vector<ExactWindow> exact_axis(int in, int out) {
   return windows;
 }
 
+// The fixed-point weights of one axis. Every output pixel has `taps` weights over the
+// source pixels [first, first + taps), which lie inside the picture; the weights have
+// `bits` fraction bits and sum to exactly 1 << bits.
 struct AxisTable {
-  int taps =
-      0;  // weights per output pixel; each window [first, first + taps) lies inside the source
-  int bits = 0;  // weights have this many fraction bits and sum to exactly 1 << bits
+  int taps = 0;
+  int bits = 0;
   std::vector<int> first;
   std::vector<std::int16_t> weights;  // `taps` per output pixel
 };

@@ -3,18 +3,20 @@
 // of three lobes, widened by the reduction factor when the picture is made smaller.
 // A picture with alpha is resampled on premultiplied colour and brought back to
 // straight alpha, so colour stored under transparent pixels cannot bleed into its
-// neighbours. A picture that already has the target size comes back unchanged.
+// neighbours; where alpha comes out 0 the colour is 0, so fully transparent parts are
+// black once made opaque. A picture that already has the target size comes back
+// unchanged, colour under alpha 0 included.
 
 #include "render/picture_source.h"
 #include "render/raster.h"
 
 namespace zev::render {
 
-// Lanczos-3 scaling to width x height. Throws zev::Error when either is 0.
+// Lanczos-3 scaling to width x height. Throws zev::Error when either is 0 or below.
 Raster scale_lanczos(const Raster& src, int width, int height);
 
 // Scaling by the nearest source pixel, for pictures stored with a palette or one bit
-// per pixel. Throws zev::Error when width or height is 0.
+// per pixel. Throws zev::Error when width or height is 0 or below.
 Raster scale_nearest(const Raster& src, int width, int height);
 
 // Scales a picture in the layout it is stored in: palette and 1-bit pictures by the
