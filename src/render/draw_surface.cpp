@@ -11,14 +11,21 @@ namespace zev::render {
 
 namespace {
 
-// Fills `count` pixels, four per store: figures fill thousands of pixels per shape.
+// Fills `count` pixels, four per store: figures fill thousands of pixels per shape, many
+// of them in short pieces of outline.
 void fill_pixels(Rgba* pixel, int count, Rgba colour) {
   Rgba* const end = pixel + count;
   const Rgba four[4] = {colour, colour, colour, colour};
   for (; end - pixel >= 4; pixel += 4) {
     std::memcpy(pixel, four, sizeof four);
   }
-  std::fill(pixel, end, colour);
+  if (end - pixel >= 2) {
+    std::memcpy(pixel, four, 2 * sizeof colour);
+    pixel += 2;
+  }
+  if (pixel < end) {
+    *pixel = colour;
+  }
 }
 
 // Fills the spans of one row of the raster, cut to its width.
@@ -58,7 +65,7 @@ void DrawSurface::draw_circle(int cx, int cy, int radius, Rgba fill, Rgba outlin
 
 void DrawSurface::draw_polygon(std::span<const Point> vertices, Rgba fill, Rgba outline,
                                int outline_width) {
-  PolygonFigure polygon(vertices, 0, target_.height() - 1);
+  PolygonFigure polygon(vertices);
   draw_figure(polygon, fill, outline, outline_width);
 }
 

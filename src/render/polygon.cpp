@@ -4,12 +4,12 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace zev::render {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int kNoRow = std::numeric_limits<int>::max();
 
 // floor and ceil for finite values well inside the int range, without a library call.
 int floor_to_int(double x) {
@@ -21,127 +21,62 @@ int ceil_to_int(double x) {
   return truncated + (x > truncated ? 1 : 0);
 }
 
-// Crossing counts per row are tiny, so insertion sort it is.
-void sort_small(std::span<double> values) {
-  for (std::size_t i = 1; i < values.size(); ++i) {
-    const double value = values[i];
-    std::size_t j = i;
-    for (; j > 0 && values[j - 1] > value; --j) {
-      values[j] = values[j - 1];
-    }
-    values[j] = value;
-  }
-}
-
-// Pairs sorted crossings into the spans of the pixel centres between them.
-void append_spans(std::span<const double> crossings, SpanRow& out) {
-  assert(crossings.size() % 2 == 0);
-  for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-    const int x1 = ceil_to_int(crossings[i]);
-    const int x2 = floor_to_int(crossings[i + 1]);
-    if (x1 <= x2) {
-      out.push_back({x1, x2});
-    }
-  }
-}
-
 }  // namespace
 
-PolygonFigure::PolygonFigure(std::span<const Point> vertices, int first_row, int last_row) {
+PolygonFigure::PolygonFigure(std::span<const Point> vertices) {
   if (vertices.empty()) {
     return;
   }
-  double min_y = kInfinity;
-  double max_y = -kInfinity;
   edges_.reserve(vertices.size());
   for (std::size_t i = 0; i < vertices.size(); ++i) {
     const Point& from = vertices[i];
     const Point& to = vertices[(i + 1) % vertices.size()];
-    Edge edge{from.y <= to.y ? from : to, from.y <= to.y ? to : from, 0, 0, 0, 0, 0};
-    edge.length = std::hypot(edge.high.x - edge.low.x, edge.high.y - edge.low.y);
+    Edge edge{from.y <= to.y ? from : to, from.y <= to.y ? to : from, 0, 0, 0, 0, 0, 0};
+    const double dx = edge.high.x - edge.low.x;
+    const double dy = edge.high.y - edge.low.y;
+    edge.length = std::sqrt(dx * dx + dy * dy);
+    if (dy != 0) {
+      edge.slope = dx / dy;
+    }
     if (edge.length > 0) {
-      edge.ux = (edge.high.x - edge.low.x) / edge.length;
-      edge.uy = (edge.high.y - edge.low.y) / edge.length;
+      edge.ux = dx / edge.length;
+      edge.uy = dy / edge.length;
       edge.inv_ux = edge.ux != 0 ? 1 / edge.ux : 0;
       edge.inv_uy = edge.uy != 0 ? 1 / edge.uy : 0;
     }
     edges_.push_back(edge);
-    min_y = std::min(min_y, from.y);
-    max_y = std::max(max_y, from.y);
-    if (from.y == std::floor(from.y)) {
-      vertex_rows_.push_back(static_cast<int>(from.y));
-    }
   }
-  top_ = static_cast<int>(std::ceil(min_y));
-  bottom_ = static_cast<int>(std::floor(max_y));
-  window_first_ = std::max(top_, first_row) - 1;
-  window_last_ = std::min(bottom_, last_row) + 1;
-  if (window_first_ <= window_last_) {
-    bucket_crossings();
-  }
+  std::sort(edges_.begin(), edges_.end(),
+            [](const Edge& a, const Edge& b) { return a.low.y < b.low.y; });
+  const auto lowest =
+      std::max_element(edges_.begin(), edges_.end(),
+                       [](const Edge& a, const Edge& b) { return a.high.y < b.high.y; });
+  top_ = ceil_to_int(edges_.front().low.y);
+  bottom_ = floor_to_int(lowest->high.y);
+  crossings_.resize(edges_.size());
+  crossing_sweep_ = Sweep{0, kNoRow, 0, 0, std::vector<std::size_t>(edges_.size())};
 }
 
-template <typename T, typename RowsOf, typename Value>
-void PolygonFigure::bucket(RowsOf rows_of, Value value, std::vector<int>& start,
-                           std::vector<T>& entries) {
-  const int rows = window_last_ - window_first_ + 1;
-  start.assign(static_cast<std::size_t>(rows) + 1, 0);
-  // Count the entries per row (by differences, then a running sum), then turn the counts
-  // into where each row's group starts.
-  std::vector<int>& count = row_counts_;
-  count.assign(static_cast<std::size_t>(rows) + 1, 0);
-  for (const Edge& edge : edges_) {
-    const auto [first, last] = rows_of(edge);
-    const int from = std::max(first, window_first_);
-    const int to = std::min(last, window_last_);
-    if (from <= to) {
-      ++count[static_cast<std::size_t>(from - window_first_)];
-      --count[static_cast<std::size_t>(to - window_first_) + 1];
+void PolygonFigure::advance(Sweep& sweep, int y) const {
+  if (y < sweep.row) {
+    sweep.next = 0;
+    sweep.count = 0;
+  }
+  sweep.row = y;
+  const double row = y;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < sweep.count; ++i) {
+    if (edges_[sweep.active[i]].high.y + sweep.margin >= row) {
+      sweep.active[kept++] = sweep.active[i];
     }
   }
-  int in_row = 0;
-  for (std::size_t row = 0; row + 1 < start.size(); ++row) {
-    in_row += count[row];
-    start[row + 1] = start[row] + in_row;
-  }
-  entries.resize(static_cast<std::size_t>(start.back()));
-  std::vector<int>& next = row_counts_;  // now the next free entry of each row
-  next.assign(start.begin(), start.end() - 1);
-  for (const Edge& edge : edges_) {
-    const auto [first, last] = rows_of(edge);
-    for (int y = std::max(first, window_first_); y <= std::min(last, window_last_); ++y) {
-      entries[static_cast<std::size_t>(next[static_cast<std::size_t>(y - window_first_)]++)] =
-          value(edge, y);
+  while (sweep.next < edges_.size() && edges_[sweep.next].low.y - sweep.margin <= row) {
+    if (edges_[sweep.next].high.y + sweep.margin >= row) {
+      sweep.active[kept++] = sweep.next;
     }
+    ++sweep.next;
   }
-}
-
-// Each edge that is not horizontal crosses the rows from its low end up to but not
-// including its high end. An end on the row is used as it is, so that whole-numbered
-// vertices stay exact.
-void PolygonFigure::bucket_crossings() {
-  bucket(
-      [](const Edge& edge) {
-        if (edge.low.y == edge.high.y) {
-          return std::pair{1, 0};
-        }
-        return std::pair{ceil_to_int(edge.low.y), ceil_to_int(edge.high.y) - 1};
-      },
-      [](const Edge& edge, int y) {
-        const double row = y;
-        if (row == edge.low.y) {
-          return edge.low.x;
-        }
-        return edge.low.x +
-               (row - edge.low.y) * (edge.high.x - edge.low.x) / (edge.high.y - edge.low.y);
-      },
-      crossing_start_, crossings_);
-  for (std::size_t row = 0; row + 1 < crossing_start_.size(); ++row) {
-    sort_small(
-        std::span(crossings_)
-            .subspan(static_cast<std::size_t>(crossing_start_[row]),
-                     static_cast<std::size_t>(crossing_start_[row + 1] - crossing_start_[row])));
-  }
+  sweep.count = kept;
 }
 
 // The closed polygon's cross-section at row y is the union of the limits of its
@@ -150,48 +85,60 @@ void PolygonFigure::bucket_crossings() {
 // that close the polygon from below.
 void PolygonFigure::covered(int y, SpanRow& out) {
   out.clear();
-  if (!in_window(y)) {
-    assert(y < top_ || y > bottom_);
-    return;
-  }
-  const auto row = static_cast<std::size_t>(y - window_first_);
-  append_spans(
-      std::span(crossings_)
-          .subspan(static_cast<std::size_t>(crossing_start_[row]),
-                   static_cast<std::size_t>(crossing_start_[row + 1] - crossing_start_[row])),
-      out);
-  if (std::find(vertex_rows_.begin(), vertex_rows_.end(), y) != vertex_rows_.end()) {
-    add_crossing_spans(y, false, out);
+  advance(crossing_sweep_, y);
+  const double row = y;
+  add_crossing_spans(row, true, out);
+  for (std::size_t i = 0; i < crossing_sweep_.count; ++i) {
+    const Edge& edge = edges_[crossing_sweep_.active[i]];
+    if (edge.low.y == row || edge.high.y == row) {
+      add_crossing_spans(row, false, out);
+      break;
+    }
   }
   normalise(out);
 }
 
-// The crossings of row y counting each edge from its low end excluded up to its high
-// end included: the limit from just above the row.
+// Pairs the crossings of row y with the edges, sorted by x, into covered spans. An edge
+// counts from its low end up to but not including its high end, or the other way round.
+// An end on the row is used as it is, so that whole-numbered vertices stay exact.
 void PolygonFigure::add_crossing_spans(double y, bool include_low_end, SpanRow& out) {
-  scratch_.clear();
-  for (const Edge& edge : edges_) {
+  double* const xs = crossings_.data();
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < crossing_sweep_.count; ++i) {
+    const Edge& edge = edges_[crossing_sweep_.active[i]];
     const bool crosses =
         include_low_end ? edge.low.y <= y && y < edge.high.y : edge.low.y < y && y <= edge.high.y;
-    if (!crosses) {
-      continue;
-    }
-    if (y == edge.low.y) {
-      scratch_.push_back(edge.low.x);
-    } else if (y == edge.high.y) {
-      scratch_.push_back(edge.high.x);
-    } else {
-      scratch_.push_back(edge.low.x + (y - edge.low.y) * (edge.high.x - edge.low.x) /
-                                          (edge.high.y - edge.low.y));
+    if (crosses) {
+      xs[count++] = y == edge.low.y    ? edge.low.x
+                    : y == edge.high.y ? edge.high.x
+                                       : edge.low.x + (y - edge.low.y) * edge.slope;
     }
   }
-  sort_small(scratch_);
-  append_spans(scratch_, out);
+  assert(count % 2 == 0);
+  // A row crosses a handful of edges: insertion sort.
+  for (std::size_t i = 1; i < count; ++i) {
+    const double x = xs[i];
+    std::size_t j = i;
+    for (; j > 0 && xs[j - 1] > x; --j) {
+      xs[j] = xs[j - 1];
+    }
+    xs[j] = x;
+  }
+  for (std::size_t i = 0; i + 1 < count; i += 2) {
+    const int x1 = ceil_to_int(xs[i]);
+    const int x2 = floor_to_int(xs[i + 1]);
+    if (x1 <= x2) {
+      out.push_back({x1, x2});
+    }
+  }
 }
 
 void PolygonFigure::outline(int y, int width, const SpanRow& above, const SpanRow& here,
                             const SpanRow& below, SpanRow& out) {
   out.clear();
+  if (here.empty()) {
+    return;
+  }
   if (width == 1) {
     for (const Span& span : here) {
       out.push_back({span.x1, span.x1});
@@ -202,15 +149,13 @@ void PolygonFigure::outline(int y, int width, const SpanRow& above, const SpanRo
     return;
   }
   const double reach = width - 0.5;
-  if (reach != near_reach_) {
-    bucket_near_edges(reach);
+  if (reach != near_sweep_.margin || near_sweep_.active.empty()) {
+    near_sweep_ = Sweep{reach, kNoRow, 0, 0, std::vector<std::size_t>(edges_.size())};
   }
-  if (!in_window(y)) {
-    return;
-  }
-  const auto row = static_cast<std::size_t>(y - window_first_);
-  for (int i = near_start_[row]; i < near_start_[row + 1]; ++i) {
-    const Span near = near_spans_[static_cast<std::size_t>(i)];
+  advance(near_sweep_, y);
+  const double row = y;
+  for (std::size_t i = 0; i < near_sweep_.count; ++i) {
+    const Span near = near_edge(edges_[near_sweep_.active[i]], row, reach);
     for (const Span& span : here) {
       const int x1 = std::max(span.x1, near.x1);
       const int x2 = std::min(span.x2, near.x2);
@@ -221,57 +166,48 @@ void PolygonFigure::outline(int y, int width, const SpanRow& above, const SpanRo
   }
 }
 
-// For each edge and row, the pixels whose centres lie within `reach` of the edge: the
-// row cuts the edge's capsule (the band around the segment with round ends) in one
-// interval, the union of its cuts through the two end discs and the straight band.
-void PolygonFigure::bucket_near_edges(double reach) {
-  near_reach_ = reach;
+// The row cuts the edge's capsule (the band around the segment with round ends) in one
+// interval: the union of its cuts through the straight band and the two end discs.
+Span PolygonFigure::near_edge(const Edge& edge, double y, double reach) {
   const double reach2 = reach * reach;
-  bucket(
-      [reach](const Edge& edge) {
-        return std::pair{ceil_to_int(edge.low.y - reach), floor_to_int(edge.high.y + reach)};
-      },
-      [reach, reach2](const Edge& edge, int y) {
-        const double row = y;
-        const double v = row - edge.low.y;
-        double lo = kInfinity;
-        double hi = -kInfinity;
-        if (edge.uy > 0) {
-          // The row meets the edge's line at xc, t along the edge from its low end; the
-          // straight band spans reach / uy to either side, cut where t leaves [0, length].
-          const double t = v * edge.inv_uy;
-          const double xc = edge.low.x + t * edge.ux;
-          const double half_width = reach * edge.inv_uy;
-          double x1 = xc - half_width;
-          double x2 = xc + half_width;
-          if (edge.ux > 0) {
-            x1 = std::max(x1, xc - t * edge.inv_ux);
-            x2 = std::min(x2, xc + (edge.length - t) * edge.inv_ux);
-          } else if (edge.ux < 0) {
-            x1 = std::max(x1, xc + (edge.length - t) * edge.inv_ux);
-            x2 = std::min(x2, xc - t * edge.inv_ux);
-          } else if (t < 0 || t > edge.length) {
-            x1 = kInfinity;
-          }
-          if (x1 <= x2) {
-            lo = x1;
-            hi = x2;
-          }
-        } else if (v * v <= reach2) {
-          lo = std::min(edge.low.x, edge.high.x);
-          hi = std::max(edge.low.x, edge.high.x);
-        }
-        for (const Point& end : {edge.low, edge.high}) {
-          const double dy = row - end.y;
-          if (dy * dy <= reach2) {
-            const double half = std::sqrt(reach2 - dy * dy);
-            lo = std::min(lo, end.x - half);
-            hi = std::max(hi, end.x + half);
-          }
-        }
-        return lo <= hi ? Span{ceil_to_int(lo), floor_to_int(hi)} : Span{1, 0};
-      },
-      near_start_, near_spans_);
+  double lo = kInfinity;
+  double hi = -kInfinity;
+  if (edge.uy > 0) {
+    // The row meets the edge's line at xc, t along the edge from its low end; the
+    // straight band spans reach / uy to either side, cut where t leaves [0, length].
+    const double t = (y - edge.low.y) * edge.inv_uy;
+    const double xc = edge.low.x + t * edge.ux;
+    const double half_width = reach * edge.inv_uy;
+    double x1 = xc - half_width;
+    double x2 = xc + half_width;
+    if (edge.ux > 0) {
+      x1 = std::max(x1, xc - t * edge.inv_ux);
+      x2 = std::min(x2, xc + (edge.length - t) * edge.inv_ux);
+    } else if (edge.ux < 0) {
+      x1 = std::max(x1, xc + (edge.length - t) * edge.inv_ux);
+      x2 = std::min(x2, xc - t * edge.inv_ux);
+    } else if (t < 0 || t > edge.length) {
+      x1 = kInfinity;
+    }
+    if (x1 <= x2) {
+      lo = x1;
+      hi = x2;
+    }
+  } else if ((y - edge.low.y) * (y - edge.low.y) <= reach2) {
+    lo = std::min(edge.low.x, edge.high.x);
+    hi = std::max(edge.low.x, edge.high.x);
+  }
+  const auto add_end_disc = [&](const Point& end) {
+    const double dy = y - end.y;
+    if (dy * dy <= reach2) {
+      const double half = std::sqrt(reach2 - dy * dy);
+      lo = std::min(lo, end.x - half);
+      hi = std::max(hi, end.x + half);
+    }
+  };
+  add_end_disc(edge.low);
+  add_end_disc(edge.high);
+  return lo <= hi ? Span{ceil_to_int(lo), floor_to_int(hi)} : Span{1, 0};
 }
 
 }  // namespace zev::render

@@ -25,12 +25,11 @@ struct Point {
   double y;
 };
 
-// A figure for DrawSurface::draw_figure. The work is done edge by edge: every edge
-// drops its crossings (and, for an outline, its near pixels) into buckets of rows, so a
-// row costs only what crosses it. Only the rows first_row - 1 to last_row + 1 are kept.
+// A figure for DrawSurface::draw_figure. Rows are asked for in increasing order (a step
+// back starts the sweep over), and each costs only the work for the edges that reach it.
 class PolygonFigure {
  public:
-  PolygonFigure(std::span<const Point> vertices, int first_row, int last_row);
+  explicit PolygonFigure(std::span<const Point> vertices);
 
   int top() const { return top_; }        // no row above is covered
   int bottom() const { return bottom_; }  // no row below is covered
@@ -45,38 +44,36 @@ class PolygonFigure {
 
  private:
   struct Edge {
-    Point low;   // the end with the smaller y
-    Point high;  // the end with the larger y (or the second end of a horizontal edge)
+    Point low;     // the end with the smaller y
+    Point high;    // the end with the larger y (or the second end of a horizontal edge)
+    double slope;  // dx / dy, 0 for a horizontal edge
     double length;
     double ux, uy;          // unit direction from low to high; uy >= 0
     double inv_ux, inv_uy;  // 1 / ux and 1 / uy, or 0 where those are 0
   };
 
-  // Buckets one entry per edge and row into `entries`, grouped by row: rows_of(edge)
-  // gives the edge's rows as a pair (cut to the window by the caller's rule), and
-  // value(edge, row) the entry; start[row - window_first_] is where a row's group begins.
-  template <typename T, typename RowsOf, typename Value>
-  void bucket(RowsOf rows_of, Value value, std::vector<int>& start, std::vector<T>& entries);
+  // The edges whose rows, widened by `margin` above and below, include the sweep's row:
+  // `count` indices into edges_ (which is sorted by low.y) at the front of `active`.
+  struct Sweep {
+    double margin = 0;
+    int row = 0;
+    std::size_t next = 0;  // the next edge to join
+    std::size_t count = 0;
+    std::vector<std::size_t> active;
+  };
+  void advance(Sweep& sweep, int y) const;
 
   void add_crossing_spans(double y, bool include_low_end, SpanRow& out);
-  void bucket_crossings();
-  void bucket_near_edges(double reach);
-  bool in_window(int y) const { return y >= window_first_ && y <= window_last_; }
+
+  // The pixels of row y whose centres lie within `reach` of the edge, or an empty span.
+  static Span near_edge(const Edge& edge, double y, double reach);
 
   std::vector<Edge> edges_;
   int top_ = 1;
   int bottom_ = 0;
-  int window_first_ = 1;
-  int window_last_ = 0;
-  std::vector<int> vertex_rows_;  // rows on which a vertex lies exactly
-
-  std::vector<int> crossing_start_;  // per window row, its first entry in crossings_
-  std::vector<double> crossings_;    // low end included, high end excluded
-  double near_reach_ = -1;
-  std::vector<int> near_start_;
-  std::vector<Span> near_spans_;  // one per edge and row, possibly empty (x1 > x2)
-  std::vector<double> scratch_;
-  std::vector<int> row_counts_;
+  Sweep crossing_sweep_;
+  Sweep near_sweep_;
+  std::vector<double> crossings_;  // scratch, one place per edge
 };
 
 }  // namespace zev::render
