@@ -72,9 +72,15 @@ void print_goals(const GoalReporter& r) {
     print_goal("shape picture within 1.25 x its decoding", *p <= 1.25 * *d,
                format("%.1f ms / %.1f ms = %.2f", *p, *d, *p / *d));
   }
-  if (const double* w = r.ms("BM_WeatheredDesign"), *s = r.ms("BM_WeatheredScaleOnly"),
-      *d = r.ms("BM_DefaultDesign");
-      w && s && d) {
+  // The effects on textures already read and scaled, timed on their own where that
+  // benchmark is present; otherwise what the weathered design adds to reading and
+  // scaling its textures and to the base images (a small difference of large, noisy
+  // figures).
+  if (const double* e = r.ms("BM_WeatheringEffects")) {
+    print_goal("weathering effects alone under 0.3 ms", *e < 0.3, format("%.3f ms", *e));
+  } else if (const double* w = r.ms("BM_WeatheredDesign"), *s = r.ms("BM_WeatheredScaleOnly"),
+             *d = r.ms("BM_DefaultDesign");
+             w && s && d) {
     const double effects = *w - *s - *d;
     print_goal("weathering effects alone under 0.3 ms", effects < 0.3,
                format("%.2f ms - %.2f ms (read and scale) - %.3f ms (base)", *w, *s, *d) +
