@@ -65,7 +65,7 @@ void DrawSurface::draw_circle(int cx, int cy, int radius, Rgba fill, Rgba outlin
 
 void DrawSurface::draw_polygon(std::span<const Point> vertices, Rgba fill, Rgba outline,
                                int outline_width) {
-  PolygonFigure polygon(vertices);
+  PolygonFigure polygon(vertices, 0, target_.height() - 1);
   draw_figure(polygon, fill, outline, outline_width);
 }
 

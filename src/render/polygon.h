@@ -13,6 +13,7 @@
 // each edge. (That band holds every pixel of the width-1 line: such a pixel lies within
 // 1 of the boundary.)
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -25,11 +26,13 @@ struct Point {
   double y;
 };
 
-// A figure for DrawSurface::draw_figure. Rows are asked for in increasing order (a step
-// back starts the sweep over), and each costs only the work for the edges that reach it.
+// A figure for DrawSurface::draw_figure. The work is done edge by edge into a table of
+// rows with one slot per edge: each edge writes its crossing of every row it spans and,
+// for an outline, its near pixels, so a row costs only what reaches it. Only the rows
+// first_row - 1 to last_row + 1 are kept.
 class PolygonFigure {
  public:
-  explicit PolygonFigure(std::span<const Point> vertices);
+  PolygonFigure(std::span<const Point> vertices, int first_row, int last_row);
 
   int top() const { return top_; }        // no row above is covered
   int bottom() const { return bottom_; }  // no row below is covered
@@ -44,36 +47,33 @@ class PolygonFigure {
 
  private:
   struct Edge {
-    Point low;     // the end with the smaller y
-    Point high;    // the end with the larger y (or the second end of a horizontal edge)
-    double slope;  // dx / dy, 0 for a horizontal edge
-    double length;
-    double ux, uy;          // unit direction from low to high; uy >= 0
-    double inv_ux, inv_uy;  // 1 / ux and 1 / uy, or 0 where those are 0
+    Point low;   // the end with the smaller y
+    Point high;  // the end with the larger y (or the second end of a horizontal edge)
   };
 
-  // The edges whose rows, widened by `margin` above and below, include the sweep's row:
-  // `count` indices into edges_ (which is sorted by low.y) at the front of `active`.
-  struct Sweep {
-    double margin = 0;
-    int row = 0;
-    std::size_t next = 0;  // the next edge to join
-    std::size_t count = 0;
-    std::vector<std::size_t> active;
+  // A table with one row per window row and one slot per edge.
+  template <typename T>
+  struct RowTable {
+    std::unique_ptr<T[]> slots;
+    std::unique_ptr<int[]> counts;
   };
-  void advance(Sweep& sweep, int y) const;
+  template <typename T>
+  RowTable<T> make_table() const;
 
-  void add_crossing_spans(double y, bool include_low_end, SpanRow& out);
-
-  // The pixels of row y whose centres lie within `reach` of the edge, or an empty span.
-  static Span near_edge(const Edge& edge, double y, double reach);
+  void fill_crossings();
+  void fill_near_edges(double reach);
+  void add_spans_from_above(double y, SpanRow& out) const;
+  bool in_window(int y) const { return y >= window_first_ && y <= window_last_; }
 
   std::vector<Edge> edges_;
   int top_ = 1;
   int bottom_ = 0;
-  Sweep crossing_sweep_;
-  Sweep near_sweep_;
-  std::vector<double> crossings_;  // scratch, one place per edge
+  int window_first_ = 1;
+  int window_last_ = 0;
+  RowTable<double> crossings_;  // each edge from its low end, its high end excluded
+  std::unique_ptr<bool[]> vertex_on_row_;
+  double near_reach_ = -1;
+  RowTable<Span> near_;
 };
 
 }  // namespace zev::render
