@@ -92,7 +92,7 @@ void PolygonFigure::fill_crossings() {
   crossings_ = make_table<double>();
   vertex_on_row_ =
       std::make_unique<bool[]>(static_cast<std::size_t>(window_last_ - window_first_ + 1));
-  const std::size_t slots = edges_.size();
+  const std::size_t edge_count = edges_.size();
   for (const Edge& edge : edges_) {
     for (const double row : {edge.low.y, edge.high.y}) {
       if (row == std::floor(row) && in_window(static_cast<int>(row))) {
@@ -106,7 +106,7 @@ void PolygonFigure::fill_crossings() {
     const int last = std::min(ceil_to_int(edge.high.y) - 1, window_last_);
     for (int y = first; y <= last; ++y) {
       const auto index = static_cast<std::size_t>(y - window_first_);
-      crossings_.slots[index * slots + static_cast<std::size_t>(crossings_.counts[index]++)] =
+      crossings_.cells[index * edge_count + static_cast<std::size_t>(crossings_.counts[index]++)] =
           crossing_x(edge.low, edge.high, y);
     }
   }
@@ -123,7 +123,7 @@ void PolygonFigure::covered(int y, SpanRow& out) {
     return;
   }
   const auto index = static_cast<std::size_t>(y - window_first_);
-  append_spans(&crossings_.slots[index * edges_.size()], crossings_.counts[index], out);
+  append_spans(&crossings_.cells[index * edges_.size()], crossings_.counts[index], out);
   if (vertex_on_row_[index]) {
     add_spans_from_above(y, out);
   }
@@ -163,7 +163,7 @@ void PolygonFigure::outline(int y, int width, const SpanRow& above, const SpanRo
   }
   assert(in_window(y));
   const auto index = static_cast<std::size_t>(y - window_first_);
-  const Span* near = &near_.slots[index * edges_.size()];
+  const Span* near = &near_.cells[index * edges_.size()];
   for (int i = 0; i < near_.counts[index]; ++i) {
     for (const Span& span : here) {
       const int x1 = std::max(span.x1, near[i].x1);
@@ -182,7 +182,7 @@ void PolygonFigure::fill_near_edges(double reach) {
   near_reach_ = reach;
   near_ = make_table<Span>();
   const double reach2 = reach * reach;
-  const std::size_t slots = edges_.size();
+  const std::size_t edge_count = edges_.size();
   for (const Edge& edge : edges_) {
     const double dx = edge.high.x - edge.low.x;
     const double dy = edge.high.y - edge.low.y;
@@ -237,7 +237,7 @@ void PolygonFigure::fill_near_edges(double reach) {
       }
       if (lo <= hi) {
         const auto index = static_cast<std::size_t>(y - window_first_);
-        near_.slots[index * slots + static_cast<std::size_t>(near_.counts[index]++)] =
+        near_.cells[index * edge_count + static_cast<std::size_t>(near_.counts[index]++)] =
             Span{ceil_to_int(lo), floor_to_int(hi)};
       }
     }

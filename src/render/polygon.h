@@ -27,7 +27,7 @@ struct Point {
 };
 
 // A figure for DrawSurface::draw_figure. The work is done edge by edge into a table of
-// rows with one slot per edge: each edge writes its crossing of every row it spans and,
+// rows with one cell per edge: each edge writes its crossing of every row it spans and,
 // for an outline, its near pixels, so a row costs only what reaches it. Only the rows
 // first_row - 1 to last_row + 1 are kept.
 class PolygonFigure {
@@ -51,10 +51,10 @@ class PolygonFigure {
     Point high;  // the end with the larger y (or the second end of a horizontal edge)
   };
 
-  // A table with one row per window row and one slot per edge.
+  // A table with one row per window row and one cell per edge.
   template <typename T>
   struct RowTable {
-    std::unique_ptr<T[]> slots;
+    std::unique_ptr<T[]> cells;  // row by row, one cell per edge
     std::unique_ptr<int[]> counts;
   };
   template <typename T>
