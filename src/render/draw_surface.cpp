@@ -28,15 +28,18 @@ void fill_pixels(Rgba* pixel, int count, Rgba colour) {
   }
 }
 
-// Fills the spans of one row of the raster, cut to its width.
+// Fills x1 to x2 of one row of the raster, cut to its width.
+void fill_cut(std::span<Rgba> row, int x1, int x2, Rgba colour) {
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, static_cast<int>(row.size()) - 1);
+  if (x1 <= x2) {
+    fill_pixels(row.data() + x1, x2 - x1 + 1, colour);
+  }
+}
+
 void fill_spans(std::span<Rgba> row, const SpanRow& spans, Rgba colour) {
-  const int last = static_cast<int>(row.size()) - 1;
   for (const Span& span : spans) {
-    const int x1 = std::max(span.x1, 0);
-    const int x2 = std::min(span.x2, last);
-    if (x1 <= x2) {
-      fill_pixels(row.data() + x1, x2 - x1 + 1, colour);
-    }
+    fill_cut(row, span.x1, span.x2, colour);
   }
 }
 
@@ -46,7 +49,7 @@ void DrawSurface::fill_span(int y, int x1, int x2, Rgba colour) {
   if (y < 0 || y >= target_.height()) {
     return;
   }
-  fill_spans(target_.row(y), {{x1, x2}}, colour);
+  fill_cut(target_.row(y), x1, x2, colour);
 }
 
 void DrawSurface::fill_rect(int x1, int y1, int x2, int y2, Rgba colour) {

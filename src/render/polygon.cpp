@@ -53,6 +53,90 @@ double crossing_x(const Point& low, const Point& high, double y) {
   return low.x + (y - low.y) * (high.x - low.x) / (high.y - low.y);
 }
 
+// The points within `reach` of the segment from low to high (low.y <= high.y): a band
+// with round ends, the capsule. A row cuts it in one interval, the union of its cuts
+// through the straight band and the two end discs.
+class EdgeBand {
+ public:
+  EdgeBand(const Point& low, const Point& high, double reach)
+      : low_(low), high_(high), reach_(reach), reach2_(reach * reach) {
+    const double dx = high.x - low.x;
+    const double dy = high.y - low.y;
+    length_ = std::sqrt(dx * dx + dy * dy);
+    dx_ = dx;
+    dy_ = dy;
+    x_per_row_ = dy > 0 ? dx / dy : 0;
+    along_per_row_ = dy > 0 ? length_ / dy : 0;
+    x_per_along_ = dx != 0 ? length_ / dx : 0;
+  }
+
+  // The pixels of row y whose centres lie in the band; false when there are none.
+  bool row_span(int y, Span& span) const {
+    double lo = kInfinity;
+    double hi = -kInfinity;
+    straight_part(y, lo, hi);
+    end_disc(low_, y, lo, hi);
+    end_disc(high_, y, lo, hi);
+    if (lo > hi) {
+      return false;
+    }
+    span = {ceil_to_int(lo), floor_to_int(hi)};
+    return span.x1 <= span.x2;
+  }
+
+ private:
+  // The row meets the edge's line at xc, t along the edge from its low end; the straight
+  // band spans reach * length / dy to either side, cut where t leaves [0, length].
+  void straight_part(double y, double& lo, double& hi) const {
+    const double v = y - low_.y;
+    if (dy_ == 0) {
+      if (v * v <= reach2_) {
+        lo = std::min(low_.x, high_.x);
+        hi = std::max(low_.x, high_.x);
+      }
+      return;
+    }
+    const double t = v * along_per_row_;
+    const double xc = low_.x + v * x_per_row_;
+    const double half_width = reach_ * along_per_row_;
+    double x1 = xc - half_width;
+    double x2 = xc + half_width;
+    if (dx_ > 0) {
+      x1 = std::max(x1, xc - t * x_per_along_);
+      x2 = std::min(x2, xc + (length_ - t) * x_per_along_);
+    } else if (dx_ < 0) {
+      x1 = std::max(x1, xc + (length_ - t) * x_per_along_);
+      x2 = std::min(x2, xc - t * x_per_along_);
+    } else if (t < 0 || t > length_) {
+      return;
+    }
+    if (x1 <= x2) {
+      lo = x1;
+      hi = x2;
+    }
+  }
+
+  void end_disc(const Point& end, double y, double& lo, double& hi) const {
+    const double dy = y - end.y;
+    if (dy * dy <= reach2_) {
+      const double half = std::sqrt(reach2_ - dy * dy);
+      lo = std::min(lo, end.x - half);
+      hi = std::max(hi, end.x + half);
+    }
+  }
+
+  Point low_;
+  Point high_;
+  double reach_;
+  double reach2_;
+  double dx_ = 0;
+  double dy_ = 0;
+  double length_ = 0;
+  double x_per_row_ = 0;      // how far the edge's line moves along x per row
+  double along_per_row_ = 0;  // how far along the edge per row
+  double x_per_along_ = 0;    // how far along x per unit along the edge
+};
+
 }  // namespace
 
 PolygonFigure::PolygonFigure(std::span<const Point> vertices, int first_row, int last_row) {
@@ -175,70 +259,20 @@ void PolygonFigure::outline(int y, int width, const SpanRow& above, const SpanRo
   }
 }
 
-// For each edge and row, the pixels whose centres lie within `reach` of the edge: the
-// row cuts the edge's capsule (the band around the segment with round ends) in one
-// interval, the union of its cuts through the straight band and the two end discs.
+// For each edge and row, the pixels whose centres lie within `reach` of the edge.
 void PolygonFigure::fill_near_edges(double reach) {
   near_reach_ = reach;
   near_ = make_table<Span>();
-  const double reach2 = reach * reach;
   const std::size_t edge_count = edges_.size();
   for (const Edge& edge : edges_) {
-    const double dx = edge.high.x - edge.low.x;
-    const double dy = edge.high.y - edge.low.y;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    // Per row down the edge: how far its line moves along x and along the edge; per unit
-    // along the edge, how far along x.
-    const double x_per_row = dy > 0 ? dx / dy : 0;
-    const double along_per_row = dy > 0 ? length / dy : 0;
-    const double x_per_along = dx != 0 ? length / dx : 0;
-    const double half_width = reach * along_per_row;
+    const EdgeBand band(edge.low, edge.high, reach);
     const int first = std::max(ceil_to_int(edge.low.y - reach), window_first_);
     const int last = std::min(floor_to_int(edge.high.y + reach), window_last_);
     for (int y = first; y <= last; ++y) {
-      const double v = y - edge.low.y;
-      double lo = kInfinity;
-      double hi = -kInfinity;
-      if (dy > 0) {
-        // The row meets the edge's line at xc, t along the edge from its low end; the
-        // straight band spans half_width to either side, cut where t leaves [0, length].
-        const double t = v * along_per_row;
-        const double xc = edge.low.x + v * x_per_row;
-        double x1 = xc - half_width;
-        double x2 = xc + half_width;
-        if (dx > 0) {
-          x1 = std::max(x1, xc - t * x_per_along);
-          x2 = std::min(x2, xc + (length - t) * x_per_along);
-        } else if (dx < 0) {
-          x1 = std::max(x1, xc + (length - t) * x_per_along);
-          x2 = std::min(x2, xc - t * x_per_along);
-        } else if (t < 0 || t > length) {
-          x1 = kInfinity;
-        }
-        if (x1 <= x2) {
-          lo = x1;
-          hi = x2;
-        }
-      } else if (v * v <= reach2) {
-        lo = std::min(edge.low.x, edge.high.x);
-        hi = std::max(edge.low.x, edge.high.x);
-      }
-      const double below_low = y - edge.low.y;
-      if (below_low * below_low <= reach2) {
-        const double half = std::sqrt(reach2 - below_low * below_low);
-        lo = std::min(lo, edge.low.x - half);
-        hi = std::max(hi, edge.low.x + half);
-      }
-      const double below_high = y - edge.high.y;
-      if (below_high * below_high <= reach2) {
-        const double half = std::sqrt(reach2 - below_high * below_high);
-        lo = std::min(lo, edge.high.x - half);
-        hi = std::max(hi, edge.high.x + half);
-      }
-      if (lo <= hi) {
+      Span span{};
+      if (band.row_span(y, span)) {
         const auto index = static_cast<std::size_t>(y - window_first_);
-        near_.cells[index * edge_count + static_cast<std::size_t>(near_.counts[index]++)] =
-            Span{ceil_to_int(lo), floor_to_int(hi)};
+        near_.cells[index * edge_count + static_cast<std::size_t>(near_.counts[index]++)] = span;
       }
     }
   }
