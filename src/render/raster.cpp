@@ -1,13 +1,22 @@
 #include "render/raster.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zev::render {
 
 Raster::Raster(int width, int height, Rgba fill)
     : width_(width), height_(height),
-      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {
+      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
   assert(width >= 0 && height >= 0);
+  // Every render starts with a filled 256 x 256 raster: fill one row, copy it down.
+  if (fill != Rgba{} && !pixels_.empty()) {
+    std::fill_n(pixels_.begin(), width, fill);
+    const auto row_bytes = static_cast<std::size_t>(width) * sizeof(Rgba);
+    for (int y = 1; y < height; ++y) {
+      std::memcpy(row(y).data(), pixels_.data(), row_bytes);
+    }
+  }
 }
 
 void copy_into(Raster& dst, const Raster& src, int left, int top) {
