@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "io/temp_folder.h"
+#include "support/temp_folder.h"
 #include "render/error.h"
 #include "support/fake_pictures.h"
 

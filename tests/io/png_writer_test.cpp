@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "io/picture_reader.h"
-#include "io/temp_folder.h"
+#include "support/temp_folder.h"
 #include "render/error.h"
 #include "support/fake_pictures.h"
 

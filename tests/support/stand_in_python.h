@@ -16,35 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace zev::test {
-
-// A new empty folder under the temporary folder, removed with its content at the end.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& label = "zev-test") {
-    std::string name = (std::filesystem::temp_directory_path() / (label + "-XXXXXX")).string();
-    if (::mkdtemp(name.data()) == nullptr) {
-      throw std::runtime_error("cannot create the temporary folder " + name);
-    }
-    path_ = name;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
-  // A folder of that name inside, made with its parents.
-  std::filesystem::path make(const std::string& name) const {
-    std::filesystem::create_directories(path_ / name);
-    return path_ / name;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 class ScopedEnvironment {
  public:

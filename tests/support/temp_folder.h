@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -15,10 +16,10 @@ namespace zev::test {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zev-io-XXXXXX").string();
+  explicit TempFolder(const std::string& label = "zev-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (label + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "cannot make a temporary folder";
+      throw std::runtime_error("cannot create the temporary folder " + pattern);
     }
     path_ = pattern;
   }
@@ -38,6 +39,12 @@ class TempFolder {
 
   std::string file(const std::string& name) const { return (path_ / name).string(); }
   const std::filesystem::path& path() const { return path_; }
+
+  // A folder of that name inside, made with its parents.
+  std::filesystem::path make(const std::string& name) const {
+    std::filesystem::create_directories(path_ / name);
+    return path_ / name;
+  }
 
   // Names of everything directly inside, sorted.
   std::vector<std::string> entries() const {
