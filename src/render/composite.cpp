@@ -2,23 +2,19 @@
 
 #include <cassert>
 #include <cstdint>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(ZEV_EIGHT_PIXEL_LANES)
+#include <immintrin.h>
 #endif
 
 namespace zev::render {
 namespace {
 
-// Rgba is four bytes, so a row maps as one run of channel values.
-void map_channels(const Rgba* from, Rgba* to, std::size_t count, const ChannelTable& table) {
-  static_assert(sizeof(Rgba) == 4);
-  const auto* in = reinterpret_cast<const std::uint8_t*>(from);
-  auto* mapped = reinterpret_cast<std::uint8_t*>(to);
-  for (std::size_t i = 0; i < 4 * count; ++i) {
-    mapped[i] = table[in[i]];
-  }
+Rgba map_pixel(Rgba pixel, const ChannelTable& table) {
+  return {table[pixel.r], table[pixel.g], table[pixel.b], table[pixel.a]};
 }
 
 std::uint8_t divide_rounded(std::uint32_t numerator, std::uint32_t denominator) {
@@ -30,34 +26,119 @@ std::uint8_t mix_over_opaque(std::uint32_t t, std::uint32_t d, std::uint32_t a) 
   return static_cast<std::uint8_t>((t * a + d * (255 - a) + 127) / 255);
 }
 
-#if defined(__SSE2__)
-// Four layer pixels over four opaque image pixels, in 16-bit lanes: the products and
-// their sum stay below 255 x 255 + 256, and (y + (y >> 8)) >> 8 with y = x + 128 is
-// exactly (x + 127) / 255 over that range, as in mix_over_opaque.
-void mix_four_over_opaque(const Rgba* layer, const Rgba* image, Rgba* out) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i full = _mm_set1_epi16(255);
-  const __m128i half = _mm_set1_epi16(128);
-  const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layer));
-  const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image));
-  const auto mix = [&](__m128i t, __m128i d) {
-    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF);
-    const __m128i x =
-        _mm_add_epi16(_mm_mullo_epi16(t, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a)));
-    const __m128i y = _mm_add_epi16(x, half);
-    return _mm_srli_epi16(_mm_add_epi16(y, _mm_srli_epi16(y, 8)), 8);
-  };
-  const __m128i low = mix(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(under, zero));
-  const __m128i high = mix(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(under, zero));
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+void composite_pixels(const Rgba* top, const Rgba* under, Rgba* to, std::size_t count,
+                      const ChannelTable& table) {
+  for (std::size_t i = 0; i < count; ++i) {
+    to[i] = source_over(map_pixel(top[i], table), under[i]);
+  }
 }
 
-bool four_opaque(const Rgba* image) {
-  const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image));
-  const int full_bytes = _mm_movemask_epi8(_mm_cmpeq_epi8(pixels, _mm_set1_epi8(-1)));
-  return (full_bytes & 0x8888) == 0x8888;  // the alpha bytes
+// The vector passes work in 16-bit lanes, one channel value each, and give the results
+// of mix_over_opaque for the table's entries:
+//  - the table by formula, (p x I + 50) / 100: the numerator x stays at or below 25550,
+//    and x x 41944 / 2^22 exceeds x / 100 by less than 0.006 there, too little to reach
+//    the next whole number (x / 100 has hundredths only), so the top bits of the product,
+//    shifted right by 6, are exactly x / 100;
+//  - x = t a + d (255 - a) stays at or below 255 x 255, and ((x + 128) x 257) >> 16 is
+//    exactly (x + 127) / 255 over that range.
+// Groups with an image pixel that is not opaque go pixel by pixel.
+constexpr short kReciprocalOf100 = static_cast<short>(41944);
+
+#if defined(__SSE2__)
+struct Lanes {
+  __m128i intensity, fifty, reciprocal, full, half, by_257;
+};
+
+Lanes lanes_for(int intensity) {
+  return {_mm_set1_epi16(static_cast<short>(intensity)),
+          _mm_set1_epi16(50),
+          _mm_set1_epi16(kReciprocalOf100),
+          _mm_set1_epi16(255),
+          _mm_set1_epi16(128),
+          _mm_set1_epi16(257)};
+}
+
+__m128i mix_lanes(__m128i raw_top, __m128i d, const Lanes& k) {
+  const __m128i x_map = _mm_add_epi16(_mm_mullo_epi16(raw_top, k.intensity), k.fifty);
+  const __m128i t = _mm_srli_epi16(_mm_mulhi_epu16(x_map, k.reciprocal), 6);
+  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF);
+  const __m128i x =
+      _mm_add_epi16(_mm_mullo_epi16(t, a), _mm_mullo_epi16(d, _mm_sub_epi16(k.full, a)));
+  return _mm_mulhi_epu16(_mm_add_epi16(x, k.half), k.by_257);
+}
+
+std::size_t composite_fours(const Rgba* top, const Rgba* under, Rgba* to, std::size_t count,
+                            const DirtTable& table) {
+  const Lanes lanes = lanes_for(table.intensity);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
+    const int full_bytes = _mm_movemask_epi8(_mm_cmpeq_epi8(below, _mm_set1_epi8(-1)));
+    if ((full_bytes & 0x8888) != 0x8888) {
+      composite_pixels(top + i, under + i, to + i, 4, table.entries);
+      continue;
+    }
+    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+    const __m128i low =
+        mix_lanes(_mm_unpacklo_epi8(above, zero), _mm_unpacklo_epi8(below, zero), lanes);
+    const __m128i high =
+        mix_lanes(_mm_unpackhi_epi8(above, zero), _mm_unpackhi_epi8(below, zero), lanes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+  }
+  return i;
+}
+#endif
+
+#if defined(ZEV_EIGHT_PIXEL_LANES)
+// The same steps as composite_fours, on eight pixels.
+struct WideLanes {
+  __m256i intensity, fifty, reciprocal, full, half, by_257;
+};
+
+ZEV_TARGET_AVX2 WideLanes wide_lanes_for(int intensity) {
+  return {_mm256_set1_epi16(static_cast<short>(intensity)),
+          _mm256_set1_epi16(50),
+          _mm256_set1_epi16(kReciprocalOf100),
+          _mm256_set1_epi16(255),
+          _mm256_set1_epi16(128),
+          _mm256_set1_epi16(257)};
+}
+
+ZEV_TARGET_AVX2 __m256i mix_wide_lanes(__m256i raw_top, __m256i d, const WideLanes& k) {
+  const __m256i x_map = _mm256_add_epi16(_mm256_mullo_epi16(raw_top, k.intensity), k.fifty);
+  const __m256i t = _mm256_srli_epi16(_mm256_mulhi_epu16(x_map, k.reciprocal), 6);
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(t, 0xFF), 0xFF);
+  const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(t, a),
+                                     _mm256_mullo_epi16(d, _mm256_sub_epi16(k.full, a)));
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, k.half), k.by_257);
+}
+
+ZEV_TARGET_AVX2 std::size_t composite_eights(const Rgba* top, const Rgba* under, Rgba* to,
+                                             std::size_t count, const DirtTable& table) {
+  const WideLanes lanes = wide_lanes_for(table.intensity);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+    const auto full_bytes =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(below, _mm256_set1_epi8(-1))));
+    if ((full_bytes & 0x88888888u) != 0x88888888u) {
+      composite_pixels(top + i, under + i, to + i, 8, table.entries);
+      continue;
+    }
+    const __m256i above = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+    const __m256i low =
+        mix_wide_lanes(_mm256_unpacklo_epi8(above, zero), _mm256_unpacklo_epi8(below, zero), lanes);
+    const __m256i high =
+        mix_wide_lanes(_mm256_unpackhi_epi8(above, zero), _mm256_unpackhi_epi8(below, zero), lanes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                        _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
+  }
+  return i;
 }
 #endif
 
@@ -87,34 +168,27 @@ Rgba source_over(Rgba layer, Rgba image) {
           static_cast<std::uint8_t>((alpha + 127) / 255)};
 }
 
-// Each row of the layer is first mapped through the table into a buffer, and then laid
-// over the image's row, four pixels at a time where those are opaque.
-Raster composite_over(const Raster& image, const Raster& layer, const ChannelTable& table) {
+Raster composite_over(const Raster& image, const Raster& layer, const DirtTable& table,
+                      [[maybe_unused]] LaneWidth width) {
   assert(image.width() == layer.width() && image.height() == layer.height());
-  const auto width = static_cast<std::size_t>(image.width());
+  assert(lane_width_supported(width));
   Raster out(image.width(), image.height());
-  std::vector<Rgba> mapped_row(width);
-  for (int y = 0; y < image.height(); ++y) {
-    map_channels(layer.row(y).data(), mapped_row.data(), width, table);
-    const Rgba* top = mapped_row.data();
-    const Rgba* under = image.row(y).data();
-    Rgba* to = out.row(y).data();
-    std::size_t x = 0;
-#if defined(__SSE2__)
-    for (; x + 4 <= width; x += 4) {
-      if (four_opaque(under + x)) {
-        mix_four_over_opaque(top + x, under + x, to + x);
-      } else {
-        for (std::size_t k = x; k < x + 4; ++k) {
-          to[k] = source_over(top[k], under[k]);
-        }
-      }
-    }
-#endif
-    for (; x < width; ++x) {
-      to[x] = source_over(top[x], under[x]);
-    }
+  const Rgba* top = layer.pixels().data();
+  const Rgba* under = image.pixels().data();
+  Rgba* to = out.pixels().data();
+  const std::size_t count = out.pixels().size();
+  std::size_t done = 0;
+#if defined(ZEV_EIGHT_PIXEL_LANES)
+  if (width == LaneWidth::eight_pixels) {
+    done = composite_eights(top, under, to, count, table);
   }
+#endif
+#if defined(__SSE2__)
+  if (width != LaneWidth::one_pixel) {
+    done += composite_fours(top + done, under + done, to + done, count - done, table);
+  }
+#endif
+  composite_pixels(top + done, under + done, to + done, count - done, table.entries);
   return out;
 }
 

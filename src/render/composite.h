@@ -11,14 +11,18 @@
 // pixel exactly as it was, also one of alpha 0 whose colour would otherwise be lost.
 
 #include "render/channel_table.h"
+#include "render/lane_width.h"
 #include "render/raster.h"
 
 namespace zev::render {
 
 Rgba source_over(Rgba layer, Rgba image);
 
-// `layer`, each of its channels first mapped through `table`, laid over `image`; both
-// must have the same size. Returns a new raster.
-Raster composite_over(const Raster& image, const Raster& layer, const ChannelTable& table);
+// `layer`, each of its channels first mapped through the dirt table, laid over `image`;
+// both must have the same size. Returns a new raster.
+// `width` picks how many pixels go per instruction (a supported one); the results are
+// the same for all.
+Raster composite_over(const Raster& image, const Raster& layer, const DirtTable& table,
+                      LaneWidth width = widest_lane_width());
 
 }  // namespace zev::render
