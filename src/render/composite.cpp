@@ -1,5 +1,6 @@
 #include "render/composite.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 
@@ -33,8 +34,9 @@ void composite_pixels(const Rgba* top, const Rgba* under, Rgba* to, std::size_t 
   }
 }
 
-// The vector passes work in 16-bit lanes, one channel value each, and give the results
-// of mix_over_opaque for the table's entries:
+// The vector passes split each pixel's bytes into 16-bit lanes: red and blue (the even
+// bytes) in one vector, green and alpha (the odd bytes) in another, with no shuffling.
+// Each lane gives the result of mix_over_opaque for the table's entries:
 //  - the table by formula, (p x I + 50) / 100: the numerator x stays at or below 25550,
 //    and x x 41944 / 2^22 exceeds x / 100 by less than 0.006 there, too little to reach
 //    the next whole number (x / 100 has hundredths only), so the top bits of the product,
@@ -46,7 +48,7 @@ constexpr short kReciprocalOf100 = static_cast<short>(41944);
 
 #if defined(__SSE2__)
 struct Lanes {
-  __m128i intensity, fifty, reciprocal, full, half, by_257;
+  __m128i intensity, fifty, reciprocal, full, half, by_257, even_bytes, opaque;
 };
 
 Lanes lanes_for(int intensity) {
@@ -55,23 +57,36 @@ Lanes lanes_for(int intensity) {
           _mm_set1_epi16(kReciprocalOf100),
           _mm_set1_epi16(255),
           _mm_set1_epi16(128),
-          _mm_set1_epi16(257)};
+          _mm_set1_epi16(257),
+          _mm_set1_epi16(0x00FF),
+          _mm_set1_epi32(static_cast<int>(0xFF000000u))};
 }
 
-__m128i mix_lanes(__m128i raw_top, __m128i d, const Lanes& k) {
-  const __m128i x_map = _mm_add_epi16(_mm_mullo_epi16(raw_top, k.intensity), k.fifty);
-  const __m128i t = _mm_srli_epi16(_mm_mulhi_epu16(x_map, k.reciprocal), 6);
-  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF);
-  const __m128i x =
-      _mm_add_epi16(_mm_mullo_epi16(t, a), _mm_mullo_epi16(d, _mm_sub_epi16(k.full, a)));
+__m128i map_lanes(__m128i p, const Lanes& k) {
+  const __m128i x = _mm_add_epi16(_mm_mullo_epi16(p, k.intensity), k.fifty);
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, k.reciprocal), 6);
+}
+
+__m128i mix_lanes(__m128i t, __m128i d, __m128i a, __m128i rest, const Lanes& k) {
+  const __m128i x = _mm_add_epi16(_mm_mullo_epi16(t, a), _mm_mullo_epi16(d, rest));
   return _mm_mulhi_epu16(_mm_add_epi16(x, k.half), k.by_257);
+}
+
+// Four layer pixels over four opaque image pixels.
+__m128i mix_four_over_opaque(__m128i above, __m128i below, const Lanes& k) {
+  const __m128i t_even = map_lanes(_mm_and_si128(above, k.even_bytes), k);
+  const __m128i t_odd = map_lanes(_mm_srli_epi16(above, 8), k);
+  const __m128i alpha = _mm_srli_epi32(t_odd, 16);
+  const __m128i a = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+  const __m128i rest = _mm_sub_epi16(k.full, a);
+  const __m128i even = mix_lanes(t_even, _mm_and_si128(below, k.even_bytes), a, rest, k);
+  const __m128i odd = mix_lanes(t_odd, _mm_srli_epi16(below, 8), a, rest, k);
+  return _mm_or_si128(_mm_or_si128(even, _mm_slli_epi16(odd, 8)), k.opaque);
 }
 
 std::size_t composite_fours(const Rgba* top, const Rgba* under, Rgba* to, std::size_t count,
                             const DirtTable& table) {
   const Lanes lanes = lanes_for(table.intensity);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   std::size_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
@@ -81,46 +96,56 @@ std::size_t composite_fours(const Rgba* top, const Rgba* under, Rgba* to, std::s
       continue;
     }
     const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
-    const __m128i low =
-        mix_lanes(_mm_unpacklo_epi8(above, zero), _mm_unpacklo_epi8(below, zero), lanes);
-    const __m128i high =
-        mix_lanes(_mm_unpackhi_epi8(above, zero), _mm_unpackhi_epi8(below, zero), lanes);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                     _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), mix_four_over_opaque(above, below, lanes));
   }
   return i;
 }
 #endif
 
 #if defined(ZEV_EIGHT_PIXEL_LANES)
-// The same steps as composite_fours, on eight pixels.
+// The same steps as composite_fours, on eight pixels, except that the table is applied
+// with one rounding multiply, (p x M + 2^14) >> 15 with M = ceil(I x 2^15 / 100): p x M
+// / 2^15 exceeds p x I / 100 by less than 256 / 2^15 < 0.01, so adding one half and
+// dropping the fraction gives the table's entry, halves upward included. At I = 100,
+// M = 2^15 - 1 is within a 2^15-th of 1 and still gives p.
 struct WideLanes {
-  __m256i intensity, fifty, reciprocal, full, half, by_257;
+  __m256i share, full, half, by_257, even_bytes, opaque;
 };
 
 ZEV_TARGET_AVX2 WideLanes wide_lanes_for(int intensity) {
-  return {_mm256_set1_epi16(static_cast<short>(intensity)),
-          _mm256_set1_epi16(50),
-          _mm256_set1_epi16(kReciprocalOf100),
+  const int share = std::min((intensity * 32768 + 99) / 100, 32767);
+  return {_mm256_set1_epi16(static_cast<short>(share)),
           _mm256_set1_epi16(255),
           _mm256_set1_epi16(128),
-          _mm256_set1_epi16(257)};
+          _mm256_set1_epi16(257),
+          _mm256_set1_epi16(0x00FF),
+          _mm256_set1_epi32(static_cast<int>(0xFF000000u))};
 }
 
-ZEV_TARGET_AVX2 __m256i mix_wide_lanes(__m256i raw_top, __m256i d, const WideLanes& k) {
-  const __m256i x_map = _mm256_add_epi16(_mm256_mullo_epi16(raw_top, k.intensity), k.fifty);
-  const __m256i t = _mm256_srli_epi16(_mm256_mulhi_epu16(x_map, k.reciprocal), 6);
-  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(t, 0xFF), 0xFF);
-  const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(t, a),
-                                     _mm256_mullo_epi16(d, _mm256_sub_epi16(k.full, a)));
+ZEV_TARGET_AVX2 __m256i map_wide_lanes(__m256i p, const WideLanes& k) {
+  return _mm256_mulhrs_epi16(p, k.share);
+}
+
+ZEV_TARGET_AVX2 __m256i mix_wide_lanes(__m256i t, __m256i d, __m256i a, __m256i rest,
+                                       const WideLanes& k) {
+  const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(t, a), _mm256_mullo_epi16(d, rest));
   return _mm256_mulhi_epu16(_mm256_add_epi16(x, k.half), k.by_257);
+}
+
+ZEV_TARGET_AVX2 __m256i mix_eight_over_opaque(__m256i above, __m256i below, const WideLanes& k) {
+  const __m256i t_even = map_wide_lanes(_mm256_and_si256(above, k.even_bytes), k);
+  const __m256i t_odd = map_wide_lanes(_mm256_srli_epi16(above, 8), k);
+  const __m256i alpha = _mm256_srli_epi32(t_odd, 16);
+  const __m256i a = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+  const __m256i rest = _mm256_sub_epi16(k.full, a);
+  const __m256i even = mix_wide_lanes(t_even, _mm256_and_si256(below, k.even_bytes), a, rest, k);
+  const __m256i odd = mix_wide_lanes(t_odd, _mm256_srli_epi16(below, 8), a, rest, k);
+  return _mm256_or_si256(_mm256_or_si256(even, _mm256_slli_epi16(odd, 8)), k.opaque);
 }
 
 ZEV_TARGET_AVX2 std::size_t composite_eights(const Rgba* top, const Rgba* under, Rgba* to,
                                              std::size_t count, const DirtTable& table) {
   const WideLanes lanes = wide_lanes_for(table.intensity);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   std::size_t i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
@@ -131,12 +156,8 @@ ZEV_TARGET_AVX2 std::size_t composite_eights(const Rgba* top, const Rgba* under,
       continue;
     }
     const __m256i above = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
-    const __m256i low =
-        mix_wide_lanes(_mm256_unpacklo_epi8(above, zero), _mm256_unpacklo_epi8(below, zero), lanes);
-    const __m256i high =
-        mix_wide_lanes(_mm256_unpackhi_epi8(above, zero), _mm256_unpackhi_epi8(below, zero), lanes);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
-                        _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
+                        mix_eight_over_opaque(above, below, lanes));
   }
   return i;
 }
