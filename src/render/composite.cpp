@@ -109,17 +109,19 @@ std::size_t composite_fours(const Rgba* top, const Rgba* under, Rgba* to, std::s
 // dropping the fraction gives the table's entry, halves upward included. At I = 100,
 // M = 2^15 - 1 is within a 2^15-th of 1 and still gives p.
 struct WideLanes {
-  __m256i share, full, half, by_257, even_bytes, opaque;
+  __m256i share, full, half, by_257, even_bytes, opaque, alpha_twice;
 };
 
 ZEV_TARGET_AVX2 WideLanes wide_lanes_for(int intensity) {
   const int share = std::min((intensity * 32768 + 99) / 100, 32767);
-  return {_mm256_set1_epi16(static_cast<short>(share)),
-          _mm256_set1_epi16(255),
-          _mm256_set1_epi16(128),
-          _mm256_set1_epi16(257),
-          _mm256_set1_epi16(0x00FF),
-          _mm256_set1_epi32(static_cast<int>(0xFF000000u))};
+  return {
+      _mm256_set1_epi16(static_cast<short>(share)), _mm256_set1_epi16(255), _mm256_set1_epi16(128),
+      _mm256_set1_epi16(257), _mm256_set1_epi16(0x00FF),
+      _mm256_set1_epi32(static_cast<int>(0xFF000000u)),
+      // byte 2 of each pixel's green-and-alpha lanes (the alpha) into both lanes; -128
+      // (top bit set) makes a zero byte
+      _mm256_setr_epi8(2, -128, 2, -128, 6, -128, 6, -128, 10, -128, 10, -128, 14, -128, 14, -128,
+                       2, -128, 2, -128, 6, -128, 6, -128, 10, -128, 10, -128, 14, -128, 14, -128)};
 }
 
 ZEV_TARGET_AVX2 __m256i map_wide_lanes(__m256i p, const WideLanes& k) {
@@ -135,8 +137,7 @@ ZEV_TARGET_AVX2 __m256i mix_wide_lanes(__m256i t, __m256i d, __m256i a, __m256i 
 ZEV_TARGET_AVX2 __m256i mix_eight_over_opaque(__m256i above, __m256i below, const WideLanes& k) {
   const __m256i t_even = map_wide_lanes(_mm256_and_si256(above, k.even_bytes), k);
   const __m256i t_odd = map_wide_lanes(_mm256_srli_epi16(above, 8), k);
-  const __m256i alpha = _mm256_srli_epi32(t_odd, 16);
-  const __m256i a = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+  const __m256i a = _mm256_shuffle_epi8(t_odd, k.alpha_twice);
   const __m256i rest = _mm256_sub_epi16(k.full, a);
   const __m256i even = mix_wide_lanes(t_even, _mm256_and_si256(below, k.even_bytes), a, rest, k);
   const __m256i odd = mix_wide_lanes(t_odd, _mm256_srli_epi16(below, 8), a, rest, k);
@@ -149,9 +150,7 @@ ZEV_TARGET_AVX2 std::size_t composite_eights(const Rgba* top, const Rgba* under,
   std::size_t i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
-    const auto full_bytes =
-        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(below, _mm256_set1_epi8(-1))));
-    if ((full_bytes & 0x88888888u) != 0x88888888u) {
+    if (!_mm256_testc_si256(below, lanes.opaque)) {  // not every alpha bit set
       composite_pixels(top + i, under + i, to + i, 8, table.entries);
       continue;
     }
