@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -10,7 +11,28 @@
 #include "export/support_files.h"
 #include "ui/image_preview_generator.h"
 
+namespace {
+
+// Qt aborts when it finds no display; say so plainly and end with status 1 instead.
+bool display_available() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  if (!display_available()) {
+    std::cerr << "zev-creator: start-up failed: no display to open the window on "
+                 "(neither DISPLAY nor WAYLAND_DISPLAY is set)"
+              << std::endl;
+    return 1;
+  }
   QApplication app(argc, argv);
   try {
     // The packaged program unpacks its scripts and pictures for this run; they go at exit.
