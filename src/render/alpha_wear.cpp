@@ -127,7 +127,7 @@ Raster wear_alpha(const Raster& image, const Raster& wear, const WearReductions&
                   [[maybe_unused]] LaneWidth width) {
   assert(image.width() == wear.width() && image.height() == wear.height());
   assert(lane_width_supported(width));
-  Raster out(image.width(), image.height());
+  Raster out = Raster::for_overwrite(image.width(), image.height());
   const Rgba* from = image.pixels().data();
   const Rgba* from_wear = wear.pixels().data();
   Rgba* to = out.pixels().data();

@@ -192,7 +192,7 @@ Raster composite_over(const Raster& image, const Raster& layer, const DirtTable&
                       [[maybe_unused]] LaneWidth width) {
   assert(image.width() == layer.width() && image.height() == layer.height());
   assert(lane_width_supported(width));
-  Raster out(image.width(), image.height());
+  Raster out = Raster::for_overwrite(image.width(), image.height());
   const Rgba* top = layer.pixels().data();
   const Rgba* under = image.pixels().data();
   Rgba* to = out.pixels().data();

@@ -5,18 +5,25 @@
 
 namespace zev::render {
 
-Raster::Raster(int width, int height, Rgba fill)
-    : width_(width), height_(height),
-      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-  assert(width >= 0 && height >= 0);
-  // Every render starts with a filled 256 x 256 raster: fill one row, copy it down.
-  if (fill != Rgba{} && !pixels_.empty()) {
-    std::fill_n(pixels_.begin(), width, fill);
-    const auto row_bytes = static_cast<std::size_t>(width) * sizeof(Rgba);
-    for (int y = 1; y < height; ++y) {
-      std::memcpy(row(y).data(), pixels_.data(), row_bytes);
-    }
+Raster::Raster(int width, int height, Rgba fill) : Raster(for_overwrite(width, height)) {
+  if (pixels_.empty()) {
+    return;
   }
+  // Every render starts with a filled 256 x 256 raster: fill one row, copy it down.
+  std::fill_n(pixels_.begin(), width, fill);
+  const auto row_bytes = static_cast<std::size_t>(width) * sizeof(Rgba);
+  for (int y = 1; y < height; ++y) {
+    std::memcpy(row(y).data(), pixels_.data(), row_bytes);
+  }
+}
+
+Raster Raster::for_overwrite(int width, int height) {
+  assert(width >= 0 && height >= 0);
+  Raster raster;
+  raster.width_ = width;
+  raster.height_ = height;
+  raster.pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  return raster;
 }
 
 void copy_into(Raster& dst, const Raster& src, int left, int top) {

@@ -888,7 +888,7 @@ Values resample_premultiplied(const Raster& src, const Plan& plan) {
 // Back to 8 bits
 
 Raster from_opaque(const Values& values, int width, int height) {
-  Raster out(width, height);
+  Raster out = Raster::for_overwrite(width, height);
   auto* dst = reinterpret_cast<std::uint8_t*>(out.pixels().data());
   const std::int16_t* src = values.data();
   constexpr int half = 1 << (kOpaqueFractionBits - 1);
@@ -925,7 +925,7 @@ Raster scale_nearest(const Raster& src, int width, int height) {
   if (src.width() == width && src.height() == height) {
     return src;
   }
-  Raster out(width, height);
+  Raster out = Raster::for_overwrite(width, height);
   for (int y = 0; y < height; ++y) {
     const int sy =
         static_cast<int>((static_cast<long long>(y) * 2 + 1) * src.height() / (2LL * height));
