@@ -90,7 +90,7 @@ void argb_words_to_rgba(render::Raster& raster, bool opaque) {
 
 render::Raster copy_as_rgba(QImage image) {
   image.convertTo(QImage::Format_RGBA8888);
-  render::Raster raster(image.width(), image.height());
+  auto raster = render::Raster::for_overwrite(image.width(), image.height());
   const auto row_bytes = static_cast<std::size_t>(image.width()) * sizeof(render::Rgba);
   for (int y = 0; y < image.height(); ++y) {
     std::memcpy(raster.row(y).data(), image.constScanLine(y), row_bytes);
@@ -152,7 +152,7 @@ render::Picture PictureReader::read(const std::string& path) const {
   // the decoder writes straight into it, so the raster's own memory receives the
   // pixels and only the byte order is left to change: no second image, no copy.
   if (is_argb_words(stored) && size.isValid() && !size.isEmpty()) {
-    render::Raster raster(size.width(), size.height());
+    auto raster = render::Raster::for_overwrite(size.width(), size.height());
     auto* memory = reinterpret_cast<uchar*>(raster.pixels().data());
     QImage image(memory, size.width(), size.height(), size.width() * 4, stored);
     if (!reader.read(&image) || warnings.data_ended_early()) {

@@ -17,14 +17,13 @@ Raster create_image_with_effects(const RenderContext& ctx, int columns) {
 
 Raster create_background(const RenderContext& ctx) {
   const DesignSettings& design = ctx.design;
-  Raster img(
+  if (design.use_bg_image.get() && path_counts(ctx.pictures, design.bg_image_path)) {
+    // The picture replaces every pixel, alpha included, so there is nothing to fill.
+    return read_scaled_in_stored_layout(ctx.pictures, design.bg_image_path, kImageSize, kImageSize);
+  }
+  return Raster(
       kImageSize, kImageSize,
       design.use_transparent_bg.get() ? Rgba{0, 0, 0, 0} : colour_from_setting(design.bg_color));
-  if (design.use_bg_image.get() && path_counts(ctx.pictures, design.bg_image_path)) {
-    // The picture replaces every pixel, alpha included: no blending with the fill.
-    img = read_scaled_in_stored_layout(ctx.pictures, design.bg_image_path, kImageSize, kImageSize);
-  }
-  return img;
 }
 
 Raster create_image(const RenderContext& ctx, int columns) {

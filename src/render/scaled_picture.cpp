@@ -19,9 +19,7 @@ Raster read_and_scale(const PictureSource& pictures, const std::string& path, Sc
 }  // namespace
 
 Raster read_scaled(const PictureSource& pictures, const std::string& path, int width, int height) {
-  return read_and_scale(pictures, path, [&](const Picture& picture) {
-    return scale_lanczos(picture.pixels, width, height);
-  });
+  return read_scaled(pictures, path, [=](int, int) { return PictureSize{width, height}; });
 }
 
 Raster read_scaled(const PictureSource& pictures, const std::string& path,
