@@ -109,7 +109,7 @@ void BM_WeatheredScaleOnly(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 3; ++i) {
       for (const std::string* path : {&files.dirt, &files.wear}) {
-        benchmark::DoNotOptimize(render::scale_lanczos(reader.read(*path).pixels, 256, 256));
+        benchmark::DoNotOptimize(render::scale_lanczos(reader.read(*path)->pixels, 256, 256));
       }
     }
   }

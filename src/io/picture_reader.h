@@ -11,7 +11,7 @@ namespace zev::io {
 class PictureReader final : public render::PictureSource {
  public:
   bool exists(const std::string& path) const override;
-  render::Picture read(const std::string& path) const override;
+  render::SharedPicture read(const std::string& path) const override;
 };
 
 }  // namespace zev::io

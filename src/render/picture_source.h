@@ -1,9 +1,15 @@
 #pragma once
 // How pictures reach the render core. The core asks at the moment a render needs a
-// file, every time: nothing is cached between stripes, renders or refreshes, so a
-// file changed on disk shows at the next render. The program's source decodes files
-// (io/); tests hand in generated pictures.
+// file, every time, and the source answers with the file as it is on disk now. A
+// source may keep decoded pictures and scaled results between renders, but only ever
+// hands out what the file's current bytes give: the program's source (io/picture_store.h)
+// reads the file every time and decodes only bytes that it has not decoded before.
+// Tests hand in generated pictures.
+//
+// Pictures and scaled results are shared and immutable: a picture handed out once may be
+// handed out again, to this render or a later one, without a copy.
 
+#include <memory>
 #include <string>
 
 #include "render/raster.h"
@@ -15,6 +21,22 @@ struct Picture {
   bool indexed = false;  // stored with a colour palette or one bit per pixel
 };
 
+using SharedPicture = std::shared_ptr<const Picture>;
+using SharedRaster = std::shared_ptr<const Raster>;
+
+// How a picture is brought to an exact size.
+enum class Scaling {
+  lanczos,        // converted to RGBA, then Lanczos
+  stored_layout,  // palette and 1-bit pictures by the nearest pixel, all others Lanczos
+};
+
+struct ScaleRequest {
+  int width;
+  int height;
+  Scaling scaling;
+  bool operator==(const ScaleRequest&) const = default;
+};
+
 class PictureSource {
  public:
   virtual ~PictureSource() = default;
@@ -24,7 +46,13 @@ class PictureSource {
 
   // Reads and decodes the picture. Throws zev::Error naming the file and the cause
   // when it cannot be read or decoded (a directory, a damaged file, no permission).
-  virtual Picture read(const std::string& path) const = 0;
+  virtual SharedPicture read(const std::string& path) const = 0;
+
+  // `picture`, which this source handed out, scaled as `request` says. This default
+  // scales every time; a source that keeps pixels may hand back a result made before for
+  // the same picture and request. Throws zev::Error (without the file's name) when the
+  // request cannot be met, such as a size of 0.
+  virtual SharedRaster scaled(const SharedPicture& picture, const ScaleRequest& request) const;
 };
 
 // An image path counts when it is non-empty and names something that exists.

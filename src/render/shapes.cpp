@@ -98,13 +98,13 @@ void draw_shape_image(const RenderContext& ctx, Raster& img, int x_center, int y
   }
   const int shape_size = design.shape_size.get();
   const bool retain_aspect_ratio = design.retain_aspect_ratio.get();
-  const Raster picture =
+  const SharedRaster picture =
       read_scaled(ctx.pictures, design.shape_image_path, [&](int width, int height) {
         return shape_picture_size(shape_size, retain_aspect_ratio, width, height);
       });
   // Both sizes are positive here (the scaling refuses 0), so / rounds down.
-  paste_through_alpha(img, picture, x_center - picture.width() / 2,
-                      y_center - picture.height() / 2);
+  paste_through_alpha(img, *picture, x_center - picture->width() / 2,
+                      y_center - picture->height() / 2);
 }
 
 void draw_star(DrawSurface& draw, int cx, int cy, int radius, int points, Rgba color,

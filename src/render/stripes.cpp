@@ -39,7 +39,7 @@ void draw_stripe_rectangle(const DesignSettings& design, DrawSurface& draw, int 
 
 void draw_stripe_picture(const RenderContext& ctx, Raster& img, int x_center, int y_center,
                          int width, int height) {
-  Raster picture = read_scaled(ctx.pictures, ctx.design.stripe_image_path, width, height);
+  Raster picture = *read_scaled(ctx.pictures, ctx.design.stripe_image_path, width, height);
   for (Rgba& pixel : picture.pixels()) {
     pixel.a = 255;
   }

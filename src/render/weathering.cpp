@@ -9,7 +9,7 @@ namespace zev::render {
 namespace {
 
 // A texture is stretched to the image's size, whatever its own proportions.
-Raster read_texture(const RenderContext& ctx, const std::string& path, const Raster& img) {
+SharedRaster read_texture(const RenderContext& ctx, const std::string& path, const Raster& img) {
   return read_scaled(ctx.pictures, path, img.width(), img.height());
 }
 
@@ -31,7 +31,7 @@ Raster apply_dirted_effect(const RenderContext& ctx, const Raster& img) {
   if (!path_counts(ctx.pictures, path)) {
     return img;
   }
-  return composite_over(img, read_texture(ctx, path, img), dirt_table(intensity));
+  return composite_over(img, *read_texture(ctx, path, img), dirt_table(intensity));
 }
 
 Raster apply_wear_effect(const RenderContext& ctx, const Raster& img) {
@@ -40,7 +40,7 @@ Raster apply_wear_effect(const RenderContext& ctx, const Raster& img) {
   if (!path_counts(ctx.pictures, path)) {
     return img;
   }
-  return wear_alpha(img, read_texture(ctx, path, img), wear_reductions(intensity));
+  return wear_alpha(img, *read_texture(ctx, path, img), wear_reductions(intensity));
 }
 
 }  // namespace zev::render

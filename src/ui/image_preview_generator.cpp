@@ -38,26 +38,34 @@ ImagePreviewGenerator::ImagePreviewGenerator(QWidget* root) : root_(root) {
 }
 
 render::Raster ImagePreviewGenerator::create_image_with_effects(int columns) const {
-  return render::create_image_with_effects(context(), columns);
+  return with_context([&](const render::RenderContext& ctx) {
+    return render::create_image_with_effects(ctx, columns);
+  });
 }
 
 render::Raster ImagePreviewGenerator::create_image(int columns) const {
-  return render::create_image(context(), columns);
+  return with_context(
+      [&](const render::RenderContext& ctx) { return render::create_image(ctx, columns); });
 }
 
 void ImagePreviewGenerator::draw_stripe(render::Raster& img, render::DrawSurface& draw,
                                         int x_center, int canvas_height) const {
-  render::draw_stripe(context(), img, draw, x_center, canvas_height);
+  with_context([&](const render::RenderContext& ctx) {
+    render::draw_stripe(ctx, img, draw, x_center, canvas_height);
+  });
 }
 
 void ImagePreviewGenerator::draw_shape(render::DrawSurface& draw, int x_center,
                                        int y_center) const {
-  render::draw_shape(context(), draw, x_center, y_center);
+  with_context(
+      [&](const render::RenderContext& ctx) { render::draw_shape(ctx, draw, x_center, y_center); });
 }
 
 void ImagePreviewGenerator::draw_shape_image(render::Raster& img, int x_center,
                                              int y_center) const {
-  render::draw_shape_image(context(), img, x_center, y_center);
+  with_context([&](const render::RenderContext& ctx) {
+    render::draw_shape_image(ctx, img, x_center, y_center);
+  });
 }
 
 void ImagePreviewGenerator::draw_star(render::DrawSurface& draw, int cx, int cy, int radius,
@@ -68,20 +76,26 @@ void ImagePreviewGenerator::draw_star(render::DrawSurface& draw, int cx, int cy,
 }
 
 render::Raster ImagePreviewGenerator::apply_dirted_effect(const render::Raster& img) const {
-  return render::apply_dirted_effect(context(), img);
+  return with_context(
+      [&](const render::RenderContext& ctx) { return render::apply_dirted_effect(ctx, img); });
 }
 
 render::Raster ImagePreviewGenerator::apply_wear_effect(const render::Raster& img) const {
-  return render::apply_wear_effect(context(), img);
+  return with_context(
+      [&](const render::RenderContext& ctx) { return render::apply_wear_effect(ctx, img); });
 }
 
+// The three renders share one picture session: each file is read once per refresh, and
+// all three previews show it as it was then.
 void ImagePreviewGenerator::generate_previews() {
   canvas_->clear();
   PreviewImages images;
-  for (int columns = 1; columns <= 3; ++columns) {
-    images[static_cast<std::size_t>(columns - 1)] =
-        to_displayable(create_image_with_effects(columns));
-  }
+  with_context([&](const render::RenderContext& ctx) {
+    for (int columns = 1; columns <= 3; ++columns) {
+      images[static_cast<std::size_t>(columns - 1)] =
+          to_displayable(render::create_image_with_effects(ctx, columns));
+    }
+  });
   canvas_->show_previews(std::move(images));
 }
 

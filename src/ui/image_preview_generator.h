@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "io/picture_reader.h"
+#include "io/picture_store.h"
 #include "render/design_settings.h"
 #include "render/draw_surface.h"
 #include "render/raster.h"
@@ -35,8 +35,7 @@ class ImagePreviewGenerator {
   void draw_shape(render::DrawSurface& draw, int x_center, int y_center) const;
   void draw_shape_image(render::Raster& img, int x_center, int y_center) const;
   void draw_star(render::DrawSurface& draw, int cx, int cy, int radius, int points,
-                 const std::string& color, const std::string& border_color,
-                 int border_size) const;
+                 const std::string& color, const std::string& border_color, int border_size) const;
   render::Raster apply_dirted_effect(const render::Raster& img) const;
   render::Raster apply_wear_effect(const render::Raster& img) const;
 
@@ -62,12 +61,19 @@ class ImagePreviewGenerator {
   PreviewCanvas* canvas() const { return canvas_; }
 
  private:
-  render::RenderContext context() const { return {design_, pictures_}; }
+  // Runs `render` with the design and a picture session of its own, which reads the
+  // picture files as they are on disk now.
+  template <typename Render>
+  auto with_context(const Render& render) const {
+    const io::PictureStore::Session pictures(pictures_);
+    return render(render::RenderContext{design_, pictures});
+  }
   void build_control_panel(QWidget* controls_frame);
 
   QWidget* root_;
   render::DesignSettings design_;
-  io::PictureReader pictures_;
+  // Decoded and scaled pictures kept between refreshes; a cache, so const renders use it.
+  mutable io::PictureStore pictures_;
   PreviewCanvas* canvas_ = nullptr;
 };
 

@@ -240,7 +240,7 @@ TEST_F(SetExportTest, WrittenFilesAreRgbaPngsWithoutAncillaryChunksHoldingTheRen
     EXPECT_EQ(chunk_types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
     // 256 x 256, bit depth 8, colour type 6, default compression and filter, no interlace.
     EXPECT_EQ(header, std::string("\0\0\1\0\0\0\1\0\x08\x06\0\0\0", 13));
-    expect_same_pixels(io::PictureReader().read(file).pixels, pattern(columns));
+    expect_same_pixels(io::PictureReader().read(file)->pixels, pattern(columns));
   }
 }
 
@@ -249,7 +249,7 @@ TEST_F(SetExportTest, FilesOfTheSameNameAreReplacedUpToAFailedRender) {
   std::ofstream(work_ / "Eagle_1.png") << "earlier set";
   std::ofstream(work_ / "Eagle_2.png") << "earlier set";
   EXPECT_TRUE(export_with("Eagle", 2).error);
-  expect_same_pixels(io::PictureReader().read("Eagle_1.png").pixels, pattern(1));
+  expect_same_pixels(io::PictureReader().read("Eagle_1.png")->pixels, pattern(1));
   EXPECT_EQ(test::read_text(work_ / "Eagle_2.png"), "earlier set");
   EXPECT_FALSE(python.ran());
 }

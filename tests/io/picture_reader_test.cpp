@@ -195,7 +195,7 @@ TEST_P(ReadFormat, GivesStraightRgbaPixels) {
   const test::TempFolder folder;
   const std::string path = folder.file(std::string(c.name) + ".png");
   c.write(path);
-  const render::Picture picture = PictureReader().read(path);
+  const render::Picture picture = *PictureReader().read(path);
   EXPECT_EQ(picture.indexed, c.indexed);
   ASSERT_EQ(picture.pixels.width(), kW);
   ASSERT_EQ(picture.pixels.height(), kH);
@@ -218,7 +218,7 @@ TEST(PictureReader, DecodesJpeg) {
   for (const std::string name : {"flat.jpg", "really_a_jpeg.png"}) {
     const std::string path = folder.file(name);
     save(image, path, "JPEG");
-    const render::Picture picture = PictureReader().read(path);
+    const render::Picture picture = *PictureReader().read(path);
     EXPECT_FALSE(picture.indexed);
     ASSERT_EQ(picture.pixels.width(), 32) << name;
     ASSERT_EQ(picture.pixels.height(), 24) << name;
@@ -242,7 +242,7 @@ TEST(PictureReader, LargePictureKeepsEveryPixel) {
     }
   }
   save(image, path);
-  const render::Picture picture = PictureReader().read(path);
+  const render::Picture picture = *PictureReader().read(path);
   ASSERT_EQ(picture.pixels.width(), 700);
   ASSERT_EQ(picture.pixels.height(), 300);
   for (int y = 0; y < 300; ++y) {

@@ -120,7 +120,7 @@ TEST(WritePng, RoundTripsEveryPixel) {
   image.at(3, 4) = Rgba{200, 100, 50, 0};
   image.at(255, 255) = Rgba{1, 2, 3, 0};
   write_png(image, path);
-  const render::Picture back = PictureReader().read(path);
+  const render::Picture back = *PictureReader().read(path);
   EXPECT_FALSE(back.indexed);
   ASSERT_EQ(back.pixels.width(), 256);
   ASSERT_EQ(back.pixels.height(), 256);
@@ -145,7 +145,7 @@ TEST(WritePng, ReplacesAnEarlierFileWithTheModeOfANewFile) {
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
   }
-  EXPECT_EQ(PictureReader().read(path).pixels, Raster(4, 4, test::kRed));
+  EXPECT_EQ(PictureReader().read(path)->pixels, Raster(4, 4, test::kRed));
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"Eagle_1.png"});
 }
 

@@ -3,6 +3,7 @@
 // small pictures, so render tests need no files and no decoder.
 
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -30,13 +31,13 @@ class FakePictures : public render::PictureSource {
   bool exists(const std::string& path) const override {
     return pictures_.count(path) > 0 || broken_.count(path) > 0;
   }
-  render::Picture read(const std::string& path) const override {
+  render::SharedPicture read(const std::string& path) const override {
     ++reads_;
     const auto found = pictures_.find(path);
     if (found == pictures_.end()) {
       throw Error("cannot read picture \"" + path + "\": not a picture");
     }
-    return found->second;
+    return std::make_shared<const render::Picture>(found->second);
   }
 
  private:

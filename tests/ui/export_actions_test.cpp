@@ -117,7 +117,7 @@ TEST_F(ExportActions, CreateModAsksForANameAndWarnsWhenThereIsNone) {
       const std::string file = "Eagle_" + std::to_string(columns) + ".png";
       ASSERT_EQ(std::filesystem::exists(work_ / file), exported) << file;
       if (exported) {
-        EXPECT_TRUE(io::PictureReader().read(file).pixels ==
+        EXPECT_TRUE(io::PictureReader().read(file)->pixels ==
                     generator_.create_image_with_effects(columns))
             << file << " differs from the preview";
         std::filesystem::remove(work_ / file);

@@ -11,7 +11,7 @@
 
 #include "arguments.h"
 #include "design_file.h"
-#include "io/picture_reader.h"
+#include "io/picture_store.h"
 #include "io/png_writer.h"
 #include "render/error.h"
 #include "render/pipeline.h"
@@ -24,9 +24,12 @@ constexpr int kWritten = 0;
 constexpr int kRenderFailed = 1;
 constexpr int kRefused = 2;
 
-// Renders every image first and writes only when all succeeded.
+// Renders every image first and writes only when all succeeded. One picture session for
+// the run: each picture file is read and decoded once, and every image shows it as it was
+// then.
 void render_and_write(const RenderRequest& request, const zev::render::DesignSettings& design) {
-  const zev::io::PictureReader pictures;
+  zev::io::PictureStore store;
+  const zev::io::PictureStore::Session pictures(store);
   const zev::render::RenderContext ctx{design, pictures};
   if (request.columns != 0) {
     zev::io::write_png(zev::render::create_image_with_effects(ctx, request.columns),

@@ -1,0 +1,139 @@
+#include "io/picture_store.h"
+
+#include <cassert>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "io/picture_file.h"
+#include "io/picture_reader.h"
+#include "render/scaled_picture.h"
+
+namespace zev::io {
+namespace {
+
+std::size_t pixel_bytes(const render::Raster& raster) {
+  return raster.pixels().size() * sizeof(render::Rgba);
+}
+
+struct CostOf {
+  std::size_t operator()(const auto& held) const {
+    if constexpr (requires { held.bytes; }) {
+      return static_cast<std::size_t>(held.bytes.size()) + pixel_bytes(held.picture->pixels);
+    } else {
+      return pixel_bytes(*held.pixels);
+    }
+  }
+};
+
+}  // namespace
+
+render::SharedPicture PictureStore::read(const std::string& path) {
+  QByteArray bytes = read_picture_file(path);
+  if (const auto found = files_.find(path); found != files_.end()) {
+    const auto& held = std::get<HeldFile>(*found->second);
+    if (held.bytes == bytes) {
+      touch(found->second);
+      return held.picture;
+    }
+    drop(found->second);
+  }
+  auto picture = std::make_shared<const render::Picture>(decode_picture(bytes, path));
+  HeldFile held{path, std::move(bytes), picture};
+  const std::size_t cost = CostOf{}(held);
+  keep(std::move(held), cost);
+  return picture;
+}
+
+render::SharedRaster PictureStore::scaled(const render::SharedPicture& picture,
+                                          const render::ScaleRequest& request) {
+  const ScaledKey key{picture.get(), request.width, request.height, request.scaling};
+  if (const auto found = scaled_.find(key); found != scaled_.end()) {
+    touch(found->second);
+    return std::get<HeldScaled>(*found->second).pixels;
+  }
+  auto pixels = std::make_shared<const render::Raster>(render::scale_picture(*picture, request));
+  if (holds(picture.get())) {
+    keep(HeldScaled{key, pixels}, pixel_bytes(*pixels));
+  }
+  return pixels;
+}
+
+bool PictureStore::holds(const render::Picture* picture) const {
+  for (const auto& [path, position] : files_) {
+    if (std::get<HeldFile>(*position).picture.get() == picture) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void PictureStore::keep(Entry entry, std::size_t cost) {
+  if (cost > limit_) {
+    return;
+  }
+  entries_.push_front(std::move(entry));
+  held_ += cost;
+  if (const auto* file = std::get_if<HeldFile>(&entries_.front())) {
+    files_.emplace(file->path, entries_.begin());
+  } else {
+    scaled_.emplace(std::get<HeldScaled>(entries_.front()).key, entries_.begin());
+  }
+  drop_least_recent_until_within_limit();
+}
+
+void PictureStore::touch(Position position) {
+  entries_.splice(entries_.begin(), entries_, position);
+}
+
+// A file goes with the scaled results made from its picture, which no later session
+// could ask for (it will hand out a new picture).
+void PictureStore::drop(Position position) {
+  held_ -= std::visit(CostOf{}, *position);
+  if (const auto* file = std::get_if<HeldFile>(&*position)) {
+    const render::Picture* picture = file->picture.get();
+    files_.erase(file->path);
+    entries_.erase(position);
+    drop_scaled_of(picture);
+  } else {
+    scaled_.erase(std::get<HeldScaled>(*position).key);
+    entries_.erase(position);
+  }
+}
+
+void PictureStore::drop_scaled_of(const render::Picture* picture) {
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  auto it = scaled_.lower_bound(ScaledKey{picture, kLeast, kLeast, render::Scaling{}});
+  while (it != scaled_.end() && it->first.picture == picture) {
+    held_ -= CostOf{}(std::get<HeldScaled>(*it->second));
+    entries_.erase(it->second);
+    it = scaled_.erase(it);
+  }
+}
+
+void PictureStore::drop_least_recent_until_within_limit() {
+  while (held_ > limit_) {
+    assert(!entries_.empty());
+    drop(std::prev(entries_.end()));
+  }
+}
+
+bool PictureStore::Session::exists(const std::string& path) const {
+  return PictureReader().exists(path);
+}
+
+render::SharedPicture PictureStore::Session::read(const std::string& path) const {
+  if (const auto found = read_.find(path); found != read_.end()) {
+    return found->second;
+  }
+  render::SharedPicture picture = store_.read(path);
+  read_.emplace(path, picture);
+  return picture;
+}
+
+render::SharedRaster PictureStore::Session::scaled(const render::SharedPicture& picture,
+                                                   const render::ScaleRequest& request) const {
+  return store_.scaled(picture, request);
+}
+
+}  // namespace zev::io

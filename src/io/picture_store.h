@@ -1,0 +1,100 @@
+#pragma once
+// The picture store: decoded pictures and scaled results kept between renders, so that
+// a refresh decodes and scales only what it has not seen before. It never trusts what
+// it keeps: every session reads each file that the design uses from disk again (the
+// whole file, not its times, which some file systems keep to the second) and reuses a
+// decoded picture only when the file's bytes equal the bytes it was decoded from. A
+// file that changed, vanished, became a folder or unreadable therefore behaves exactly
+// as without a store: it shows with its new content, or fails with the same message.
+//
+// A session is the picture source of one refresh, one export render or one zev-render
+// run. It reads each file once, at its first use, and hands out that picture to every
+// later use in the session, so the three renders of a refresh show the same file.
+// Measured on the benchmark designs (bench/), reading and comparing every use instead
+// costs about 3 ms per refresh for each megabyte of picture files -- beyond one frame
+// for the 3000 x 2000 design -- while a session lasts a few milliseconds.
+//
+// Memory: one least-recently-used limit over the kept file bytes, decoded pixels and
+// scaled pixels. A picture whose bytes and pixels alone exceed it is decoded for the
+// session that reads it and not kept. Scaled results are kept only for pictures that
+// are kept, and go with them.
+//
+// One thread, like the rest of the program: neither class locks anything.
+
+#include <QByteArray>
+#include <cstddef>
+#include <list>
+#include <map>
+#include <string>
+#include <variant>
+
+#include "render/picture_source.h"
+
+namespace zev::io {
+
+class PictureStore {
+ public:
+  static constexpr std::size_t kDefaultLimit = std::size_t{256} << 20;
+
+  class Session;
+
+  explicit PictureStore(std::size_t limit_bytes = kDefaultLimit) : limit_(limit_bytes) {}
+  PictureStore(const PictureStore&) = delete;
+  PictureStore& operator=(const PictureStore&) = delete;
+
+  // File bytes and pixels kept now; never more than the limit.
+  std::size_t held_bytes() const { return held_; }
+
+ private:
+  struct ScaledKey {
+    const render::Picture* picture;
+    int width;
+    int height;
+    render::Scaling scaling;
+    auto operator<=>(const ScaledKey&) const = default;
+  };
+  struct HeldFile {
+    std::string path;
+    QByteArray bytes;
+    render::SharedPicture picture;
+  };
+  struct HeldScaled {
+    ScaledKey key;
+    render::SharedRaster pixels;
+  };
+  using Entry = std::variant<HeldFile, HeldScaled>;
+  using Position = std::list<Entry>::iterator;
+
+  render::SharedPicture read(const std::string& path);
+  render::SharedRaster scaled(const render::SharedPicture& picture,
+                              const render::ScaleRequest& request);
+
+  bool holds(const render::Picture* picture) const;
+  void keep(Entry entry, std::size_t cost);
+  void touch(Position position);
+  void drop(Position position);
+  void drop_scaled_of(const render::Picture* picture);
+  void drop_least_recent_until_within_limit();
+
+  std::size_t limit_;
+  std::size_t held_ = 0;
+  std::list<Entry> entries_;  // most recently used first
+  std::map<std::string, Position> files_;
+  std::map<ScaledKey, Position> scaled_;
+};
+
+class PictureStore::Session final : public render::PictureSource {
+ public:
+  explicit Session(PictureStore& store) : store_(store) {}
+
+  bool exists(const std::string& path) const override;
+  render::SharedPicture read(const std::string& path) const override;
+  render::SharedRaster scaled(const render::SharedPicture& picture,
+                              const render::ScaleRequest& request) const override;
+
+ private:
+  PictureStore& store_;
+  mutable std::map<std::string, render::SharedPicture> read_;
+};
+
+}  // namespace zev::io
