@@ -8,6 +8,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include <QImage>
+#include <QString>
+
 #include "io/png_writer.h"
 
 namespace zev::bench {
@@ -57,6 +60,20 @@ render::Raster soft_disc(int size, unsigned seed) {
   return picture;
 }
 
+void write_jpeg(const render::Raster& picture, const std::string& path) {
+  QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x) {
+      const render::Rgba p = picture.at(x, y);
+      line[x] = qRgb(p.r, p.g, p.b);
+    }
+  }
+  if (!image.save(QString::fromStdString(path), "JPEG", 90)) {
+    throw std::runtime_error("cannot write the benchmark picture " + path);
+  }
+}
+
 std::optional<BenchFiles> made;
 
 }  // namespace
@@ -92,11 +109,15 @@ const BenchFiles& bench_files() {
   files.shape = folder + "/shape.png";
   files.dirt = folder + "/dirt.png";
   files.wear = folder + "/wear.png";
+  files.photo = folder + "/photo.jpg";
+  files.photo_other = folder + "/photo_other.jpg";
   io::write_png(noisy_picture(2048, 2048, false, 1), files.background);
   io::write_png(noisy_picture(512, 512, false, 2), files.stripe);
   io::write_png(soft_disc(1024, 3), files.shape);
   io::write_png(noisy_picture(1024, 1024, true, 4), files.dirt);
   io::write_png(noisy_picture(1024, 1024, true, 5), files.wear);
+  write_jpeg(noisy_picture(3000, 2000, false, 6), files.photo);
+  write_jpeg(noisy_picture(3000, 2000, false, 7), files.photo_other);
   made = files;
   return *made;
 }

@@ -27,21 +27,38 @@ class GoalReporter : public benchmark::ConsoleReporter {
       }
       const double ms =
           run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-      const auto [it, inserted] = ms_.emplace(run.run_name.str(), ms);
-      if (!inserted && ms < it->second) {
-        it->second = ms;
+      keep_fastest(ms_, run.run_name.str(), ms);
+      keep_fastest(
+          real_ms_, run.run_name.str(),
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3);
+      if (const auto held = run.counters.find("held_MB"); held != run.counters.end()) {
+        held_mb_[run.run_name.str()] = held->second.value;
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  const double* ms(const std::string& name) const {
-    const auto it = ms_.find(name);
-    return it == ms_.end() ? nullptr : &it->second;
-  }
+  const double* ms(const std::string& name) const { return find(ms_, name); }
+  // Wall-clock time, for what a person waits for.
+  const double* real_ms(const std::string& name) const { return find(real_ms_, name); }
+  const double* held_mb(const std::string& name) const { return find(held_mb_, name); }
 
  private:
+  static void keep_fastest(std::map<std::string, double>& figures, const std::string& name,
+                           double ms) {
+    const auto [it, inserted] = figures.emplace(name, ms);
+    if (!inserted && ms < it->second) {
+      it->second = ms;
+    }
+  }
+  static const double* find(const std::map<std::string, double>& figures, const std::string& name) {
+    const auto it = figures.find(name);
+    return it == figures.end() ? nullptr : &it->second;
+  }
+
   std::map<std::string, double> ms_;
+  std::map<std::string, double> real_ms_;
+  std::map<std::string, double> held_mb_;
 };
 
 void print_goal(const char* what, bool met, const std::string& figures) {
@@ -52,6 +69,37 @@ std::string format(const char* pattern, double a, double b = 0, double c = 0) {
   char text[200];
   std::snprintf(text, sizeof text, pattern, a, b, c);
   return text;
+}
+
+// The picture store: before (plain reader) and after, side by side.
+void print_store_goals(const GoalReporter& r) {
+  std::printf("\nGoals of the picture store (before: every picture decoded at every use):\n");
+  if (const double* s = r.ms("BM_DefaultDesignStored"), *d = r.ms("BM_DefaultDesign"); s && d) {
+    print_goal("default design no slower through the store (10 % noise allowed)", *s <= 1.1 * *d,
+               format("%.3f ms, before %.3f ms", *s, *d));
+  }
+  if (const double* s = r.ms("BM_PictureDesignStored"), *d = r.ms("BM_PictureDesign"); s && d) {
+    std::printf("     picture design, files unchanged: %.2f ms, before %.1f ms\n", *s, *d);
+  }
+  if (const double* s = r.ms("BM_LargeDesignStored"), *d = r.ms("BM_LargeDesignUncached"); s && d) {
+    std::printf("     large design, files unchanged: %.2f ms, before %.1f ms\n", *s, *d);
+  }
+  for (const char* name : {"BM_SliderToCanvasPictureDesign", "BM_SliderToCanvasLargeDesign"}) {
+    if (const double* t = r.real_ms(name)) {
+      print_goal((std::string(name + 3) + " (wall clock) under 16 ms").c_str(), *t < 16,
+                 format("%.2f ms", *t));
+    }
+  }
+  if (const double* c = r.ms("BM_LargeDesignBackgroundChanged"),
+      *d = r.ms("BM_LargeBackgroundDecodeOnce");
+      c && d) {
+    print_goal("refresh after the background changed within 1.2 x decoding it once", *c <= 1.2 * *d,
+               format("%.1f ms / %.1f ms = %.2f", *c, *d, *c / *d));
+  }
+  if (const double* held = r.held_mb("BM_StoreLimitHolds")) {
+    print_goal("store within its 256 MB limit over many pictures", *held <= 256,
+               format("at most %.1f MB held", *held));
+  }
 }
 
 void print_goals(const GoalReporter& r) {
@@ -91,6 +139,7 @@ void print_goals(const GoalReporter& r) {
     std::printf("     texture scaling: %.1f ms read and scale - %.1f ms read = %.1f ms\n", *s, *d,
                 *s - *d);
   }
+  print_store_goals(r);
 }
 
 }  // namespace

@@ -84,6 +84,9 @@ void time_slider_to_canvas(benchmark::State& state,
     return;
   }
   int value = stripe_width->value();
+  // One step before the timing: the files are unchanged from then on, as while dragging.
+  value = value == 40 ? 41 : 40;
+  stripe_width->setValue(value);
   for (auto _ : state) {
     value = value == 40 ? 41 : 40;
     stripe_width->setValue(value);
@@ -98,8 +101,8 @@ void BM_SliderToCanvasDefaultDesign(benchmark::State& state) {
   time_slider_to_canvas(state, [](render::DesignSettings&) {});
 }
 
-// A 2048 x 2048 background picture and a 512 x 512 stripe picture, both read and
-// scaled again by every refresh.
+// A 2048 x 2048 background picture and a 512 x 512 stripe picture, both read again by
+// every refresh (and decoded and scaled only the first time).
 void BM_SliderToCanvasPictureDesign(benchmark::State& state) {
   const BenchFiles& files = bench_files();
   time_slider_to_canvas(state, [&](render::DesignSettings& design) {
@@ -110,8 +113,29 @@ void BM_SliderToCanvasPictureDesign(benchmark::State& state) {
   });
 }
 
+// Every picture at once: a 3000 x 2000 JPEG background, the 512 x 512 stripe picture, the
+// 1024 x 1024 shape picture with alpha and the 1024 x 1024 dirt and wear textures.
+void BM_SliderToCanvasLargeDesign(benchmark::State& state) {
+  const BenchFiles& files = bench_files();
+  time_slider_to_canvas(state, [&](render::DesignSettings& design) {
+    design.use_bg_image.set(true);
+    design.bg_image_path = files.photo;
+    design.use_stripe_image.set(true);
+    design.stripe_image_path = files.stripe;
+    design.enable_image.set(true);
+    design.shape_image_path = files.shape;
+    design.apply_dirt_effect.set(true);
+    design.dirt_intensity.set(60);
+    design.texture_image_path = files.dirt;
+    design.apply_wear_effect_var.set(true);
+    design.wear_intensity.set(40);
+    design.wear_texture_path = files.wear;
+  });
+}
+
 BENCHMARK(BM_SliderToCanvasDefaultDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SliderToCanvasPictureDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SliderToCanvasLargeDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zev::bench

@@ -162,8 +162,14 @@ TEST_F(MainWindow, RefreshShowsAFileChangedOnDisk) {
   generator->design().use_bg_image.set(true);
   generator->generate_previews();
   EXPECT_EQ(QColor(canvas_on_screen(*generator).pixel(128, 128)), QColor(0, 255, 0));
+  // Rewritten in place with the same length and the old modification time: only the
+  // bytes tell the change.
+  const auto written = std::filesystem::last_write_time("bg.png");
+  const auto length = std::filesystem::file_size("bg.png");
   green.fill(QColor(0, 0, 255));
   ASSERT_TRUE(green.save("bg.png"));
+  ASSERT_EQ(std::filesystem::file_size("bg.png"), length);
+  std::filesystem::last_write_time("bg.png", written);
   generator->generate_previews();
   EXPECT_EQ(QColor(canvas_on_screen(*generator).pixel(128, 128)), QColor(0, 0, 255));
 }

@@ -1,0 +1,170 @@
+// Refreshes through the picture store, as the editor runs them: one store for the whole
+// run, one session per refresh of three renders. Their partners with the plain reader,
+// which decodes and scales every picture at every use, are the figures from before the
+// store, in the same run: BM_DefaultDesign and BM_PictureDesign (render_bench.cpp) and
+// BM_LargeDesignUncached.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_files.h"
+#include "io/picture_file.h"
+#include "io/picture_reader.h"
+#include "io/picture_store.h"
+#include "render/design_settings.h"
+#include "render/pipeline.h"
+#include "statistics.h"
+
+namespace zev::bench {
+namespace {
+
+void refresh(const render::DesignSettings& design, const render::PictureSource& pictures) {
+  for (int columns = 1; columns <= 3; ++columns) {
+    benchmark::DoNotOptimize(render::create_image_with_effects({design, pictures}, columns));
+  }
+}
+
+void refresh_through(io::PictureStore& store, const render::DesignSettings& design) {
+  const io::PictureStore::Session session(store);
+  refresh(design, session);
+}
+
+// The 2048 x 2048 background and the 512 x 512 stripe picture.
+render::DesignSettings picture_design() {
+  const BenchFiles& files = bench_files();
+  render::DesignSettings design;
+  design.use_bg_image.set(true);
+  design.bg_image_path = files.background;
+  design.use_stripe_image.set(true);
+  design.stripe_image_path = files.stripe;
+  return design;
+}
+
+// Every picture at once: the 3000 x 2000 JPEG background, the 512 x 512 stripe, the
+// 1024 x 1024 shape with alpha and the 1024 x 1024 dirt and wear textures.
+render::DesignSettings large_design(const std::string& background) {
+  const BenchFiles& files = bench_files();
+  render::DesignSettings design = picture_design();
+  design.bg_image_path = background;
+  design.enable_image.set(true);
+  design.shape_image_path = files.shape;
+  design.apply_dirt_effect.set(true);
+  design.dirt_intensity.set(60);
+  design.texture_image_path = files.dirt;
+  design.apply_wear_effect_var.set(true);
+  design.wear_intensity.set(40);
+  design.wear_texture_path = files.wear;
+  return design;
+}
+
+void time_uncached(benchmark::State& state, const render::DesignSettings& design) {
+  const io::PictureReader reader;
+  for (auto _ : state) {
+    refresh(design, reader);
+  }
+}
+
+// Files unchanged: the first refresh, outside the timing, fills the store.
+void time_stored(benchmark::State& state, const render::DesignSettings& design) {
+  io::PictureStore store;
+  refresh_through(store, design);
+  for (auto _ : state) {
+    refresh_through(store, design);
+  }
+}
+
+void BM_DefaultDesignStored(benchmark::State& state) {
+  time_stored(state, render::DesignSettings());
+}
+
+void BM_PictureDesignStored(benchmark::State& state) {
+  time_stored(state, picture_design());
+}
+
+void BM_LargeDesignUncached(benchmark::State& state) {
+  time_uncached(state, large_design(bench_files().photo));
+}
+
+void BM_LargeDesignStored(benchmark::State& state) {
+  time_stored(state, large_design(bench_files().photo));
+}
+
+// Before every refresh the background JPEG is replaced by its other version (outside the
+// timing): the refresh reads all five files and decodes and scales the one that changed.
+void BM_LargeDesignBackgroundChanged(benchmark::State& state) {
+  const BenchFiles& files = bench_files();
+  const std::string changing = files.folder + "/changing.jpg";
+  const auto copy = [&](const std::string& from) {
+    std::filesystem::copy_file(from, changing, std::filesystem::copy_options::overwrite_existing);
+  };
+  copy(files.photo);
+  const render::DesignSettings design = large_design(changing);
+  io::PictureStore store;
+  refresh_through(store, design);
+  bool other = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    copy(other ? files.photo_other : files.photo);
+    other = !other;
+    state.ResumeTiming();
+    refresh_through(store, design);
+  }
+}
+
+// Reading and decoding the background JPEG once: what one changed file has to cost.
+void BM_LargeBackgroundDecodeOnce(benchmark::State& state) {
+  const std::string& path = bench_files().photo;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(io::decode_picture(io::read_picture_file(path), path));
+  }
+}
+
+// A long session of edits with the default limit: twelve 3000 x 2000 backgrounds
+// (26 MB each with their file bytes) in turn, under every shape size, so that far more
+// pictures and scaled results pass through the store than it may keep. Reports the most
+// it held after any refresh.
+void BM_StoreLimitHolds(benchmark::State& state) {
+  const BenchFiles& files = bench_files();
+  std::vector<std::string> backgrounds;
+  for (int i = 0; i < 12; ++i) {
+    backgrounds.push_back(files.folder + "/limit" + std::to_string(i) + ".jpg");
+    std::filesystem::copy_file(files.photo, backgrounds.back(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  render::DesignSettings design = large_design(files.photo);
+  io::PictureStore store;
+  std::size_t most = 0;
+  int step = 0;
+  for (auto _ : state) {
+    design.bg_image_path = backgrounds[static_cast<std::size_t>(step % 12)];
+    design.shape_size.set(10 + step % 100);
+    ++step;
+    refresh_through(store, design);
+    most = std::max(most, store.held_bytes());
+  }
+  state.counters["held_MB"] = static_cast<double>(most) / (1 << 20);
+  state.counters["limit_MB"] = static_cast<double>(io::PictureStore::kDefaultLimit) / (1 << 20);
+  for (const std::string& path : backgrounds) {
+    std::filesystem::remove(path);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_DefaultDesignStored)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_PictureDesignStored)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_LargeDesignUncached)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_LargeDesignStored)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_LargeDesignBackgroundChanged)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_LargeBackgroundDecodeOnce)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_StoreLimitHolds)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+}  // namespace zev::bench
