@@ -1,17 +1,16 @@
 #include "io/picture_file.h"
 
 #include <QBuffer>
-
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QtGlobal>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
+#include "io/regular_file.h"
 #include "render/error.h"
 
 namespace zev::io {
@@ -119,33 +118,29 @@ std::string cause_of(const QImageReader& reader, const DecoderWarnings& warnings
   return details.empty() ? cause : cause + " (" + details + ")";
 }
 
+// The same limit that Qt applies to the images it allocates itself, in bytes.
+qint64 allocation_limit() {
+  return static_cast<qint64>(QImageReader::allocationLimit()) << 20;
+}
+
 }  // namespace
 
 QByteArray read_picture_file(const std::string& path) {
-  const QString name = QString::fromStdString(path);
-  if (QFileInfo(name).isDir()) {
-    fail(path, "it is a folder, not a picture file");
-  }
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    fail(path, file.exists() ? "it cannot be opened (" + file.errorString().toStdString() + ")"
-                             : std::string("the file does not exist"));
-  }
-  return file.readAll();
+  const qint64 limit = allocation_limit();
+  return read_regular_file(path, limit > 0 ? limit : std::numeric_limits<qint64>::max(), "picture");
 }
 
 render::Picture decode_picture(const QByteArray& bytes, const std::string& path) {
-  QBuffer file;
-  file.setData(bytes);
-  file.open(QIODevice::ReadOnly);
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
   const DecoderWarnings warnings;
   // The format comes from the content, whatever the file name says.
-  QImageReader reader(&file);
+  QImageReader reader(&buffer);
   reader.setAutoTransform(false);
   const QImage::Format stored = reader.imageFormat();
   const QSize size = reader.size();
-  // The same limit that Qt applies to the images it allocates itself.
-  const auto limit = static_cast<long long>(QImageReader::allocationLimit()) << 20;
+  const qint64 limit = allocation_limit();
   if (size.isValid() && limit > 0 && 4LL * size.width() * size.height() > limit) {
     fail(path, "the picture is too large (" + std::to_string(size.width()) + " x " +
                    std::to_string(size.height()) + " pixels)");

@@ -1,7 +1,5 @@
 #include "design_file.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -9,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "io/regular_file.h"
 #include "render/colour.h"
 #include "render/error.h"
 
@@ -148,15 +147,8 @@ DesignSettings parse_design(const QByteArray& json, const std::string& file_name
 }
 
 DesignSettings load_design(const std::string& path) {
-  const QString name = QString::fromStdString(path);
-  if (QFileInfo(name).isDir()) {
-    throw Error("cannot read design file \"" + path + "\": it is a directory");
-  }
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw Error("cannot read design file \"" + path + "\": " + file.errorString().toStdString());
-  }
-  return parse_design(file.readAll(), path);
+  constexpr qint64 kMaxDesignFileBytes = qint64{1} << 20;
+  return parse_design(io::read_regular_file(path, kMaxDesignFileBytes, "design file"), path);
 }
 
 }  // namespace zev::tools

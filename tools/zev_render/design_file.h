@@ -15,7 +15,8 @@ namespace zev::tools {
 // Throws zev::Error naming the file and the offending key.
 render::DesignSettings parse_design(const QByteArray& json, const std::string& file_name);
 
-// Reads and parses the file; throws zev::Error naming the file when it cannot be read.
+// Reads and parses the file; throws zev::Error naming the file when it is not a regular
+// file of at most 1 MB or cannot be read.
 render::DesignSettings load_design(const std::string& path);
 
 }  // namespace zev::tools
