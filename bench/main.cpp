@@ -84,6 +84,12 @@ void print_store_goals(const GoalReporter& r) {
   if (const double* s = r.ms("BM_LargeDesignStored"), *d = r.ms("BM_LargeDesignUncached"); s && d) {
     std::printf("     large design, files unchanged: %.2f ms, before %.1f ms\n", *s, *d);
   }
+  if (const double* f = r.ms("BM_LargeDesignFilesRead")) {
+    std::printf(
+        "     large design, reading and comparing its files once per refresh: %.2f ms"
+        " (at every use they would be read 3 to 6 times each)\n",
+        *f);
+  }
   for (const char* name : {"BM_SliderToCanvasPictureDesign", "BM_SliderToCanvasLargeDesign"}) {
     if (const double* t = r.real_ms(name)) {
       print_goal((std::string(name + 3) + " (wall clock) under 16 ms").c_str(), *t < 16,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_files.h"
@@ -123,6 +124,28 @@ void BM_LargeBackgroundDecodeOnce(benchmark::State& state) {
   }
 }
 
+// What a session costs at least: reading the five files of the large design once and
+// comparing them with the kept bytes. Reading at every use instead of once per session
+// would read them 21 times per refresh (background 3, stripe 6, shape 6, textures 3 each).
+void BM_LargeDesignFilesRead(benchmark::State& state) {
+  const BenchFiles& files = bench_files();
+  std::vector<std::pair<std::string, QByteArray>> kept;
+  for (const std::string* path :
+       {&files.photo, &files.stripe, &files.shape, &files.dirt, &files.wear}) {
+    kept.emplace_back(*path, io::read_picture_file(*path));
+  }
+  for (auto _ : state) {
+    for (const auto& [path, bytes] : kept) {
+      benchmark::DoNotOptimize(io::read_picture_file(path) == bytes);
+    }
+  }
+  std::size_t total = 0;
+  for (const auto& [path, bytes] : kept) {
+    total += static_cast<std::size_t>(bytes.size());
+  }
+  state.counters["file_MB"] = static_cast<double>(total) / (1 << 20);
+}
+
 // A long session of edits with the default limit: twelve 3000 x 2000 backgrounds
 // (26 MB each with their file bytes) in turn, under every shape size, so that far more
 // pictures and scaled results pass through the store than it may keep. Reports the most
@@ -163,6 +186,9 @@ BENCHMARK(BM_LargeDesignBackgroundChanged)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargeBackgroundDecodeOnce)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_LargeDesignFilesRead)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_StoreLimitHolds)->Unit(benchmark::kMillisecond)->Iterations(40);

@@ -157,7 +157,8 @@ TEST_F(MainWindow, RefreshShowsAFileChangedOnDisk) {
   auto generator = open();
   QImage green(256, 256, QImage::Format_RGB32);
   green.fill(QColor(0, 255, 0));
-  ASSERT_TRUE(green.save("bg.png"));
+  // BMP: the same length for every colour. The content, not the name, gives the format.
+  ASSERT_TRUE(green.save("bg.png", "BMP"));
   generator->design().bg_image_path = "bg.png";
   generator->design().use_bg_image.set(true);
   generator->generate_previews();
@@ -167,7 +168,7 @@ TEST_F(MainWindow, RefreshShowsAFileChangedOnDisk) {
   const auto written = std::filesystem::last_write_time("bg.png");
   const auto length = std::filesystem::file_size("bg.png");
   green.fill(QColor(0, 0, 255));
-  ASSERT_TRUE(green.save("bg.png"));
+  ASSERT_TRUE(green.save("bg.png", "BMP"));
   ASSERT_EQ(std::filesystem::file_size("bg.png"), length);
   std::filesystem::last_write_time("bg.png", written);
   generator->generate_previews();
