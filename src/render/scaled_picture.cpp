@@ -19,14 +19,16 @@ Raster read_and_scale(const PictureSource& pictures, const std::string& path, Sc
 }  // namespace
 
 Raster read_scaled(const PictureSource& pictures, const std::string& path, int width, int height) {
-  return read_scaled(pictures, path, [=](int, int) { return PictureSize{width, height}; });
+  return read_and_scale(pictures, path, [&](const Picture& picture) {
+    return scale_lanczos(picture.pixels, width, height);
+  });
 }
 
 Raster read_scaled(const PictureSource& pictures, const std::string& path,
-                   const std::function<PictureSize(int width, int height)>& target_size) {
+                   const std::function<ScaleTarget(int width, int height)>& target) {
   return read_and_scale(pictures, path, [&](const Picture& picture) {
-    const PictureSize size = target_size(picture.pixels.width(), picture.pixels.height());
-    return scale_lanczos(picture.pixels, size.width, size.height);
+    const ScaleTarget wanted = target(picture.pixels.width(), picture.pixels.height());
+    return scale_lanczos_rows(picture.pixels, wanted.width, wanted.height, wanted.rows);
   });
 }
 

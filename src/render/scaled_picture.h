@@ -7,21 +7,26 @@
 
 #include "render/picture_source.h"
 #include "render/raster.h"
+#include "render/resample.h"
 
 namespace zev::render {
 
 // Converted to RGBA, then scaled with Lanczos (stripe, shape and texture pictures).
 Raster read_scaled(const PictureSource& pictures, const std::string& path, int width, int height);
 
-// Converted to RGBA, then scaled with Lanczos to the size that `target_size` gives for
-// the picture's own width and height (the shape picture, whose height may follow its
-// proportions).
-struct PictureSize {
+// The size that a picture is scaled to, and the rows of the scaled picture wanted.
+struct ScaleTarget {
   int width;
   int height;
+  RowWindow rows;
 };
+
+// Converted to RGBA, then scaled with Lanczos to the size that `target` gives for the
+// picture's own width and height, of which only the rows that it names are made and
+// returned (the shape picture, whose height may follow its proportions far past the
+// image's edges).
 Raster read_scaled(const PictureSource& pictures, const std::string& path,
-                   const std::function<PictureSize(int width, int height)>& target_size);
+                   const std::function<ScaleTarget(int width, int height)>& target);
 
 // Scaled in the layout it is stored in (the background picture).
 Raster read_scaled_in_stored_layout(const PictureSource& pictures, const std::string& path,
