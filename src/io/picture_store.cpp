@@ -47,7 +47,8 @@ render::SharedPicture PictureStore::read(const std::string& path) {
 
 render::SharedRaster PictureStore::scaled(const render::SharedPicture& picture,
                                           const render::ScaleRequest& request) {
-  const ScaledKey key{picture.get(), request.width, request.height, request.scaling};
+  const ScaledKey key{picture.get(),   request.width,      request.height,
+                      request.scaling, request.rows.first, request.rows.count};
   if (const auto found = scaled_.find(key); found != scaled_.end()) {
     touch(found->second);
     return std::get<HeldScaled>(*found->second).pixels;
@@ -103,7 +104,8 @@ void PictureStore::drop(Position position) {
 
 void PictureStore::drop_scaled_of(const render::Picture* picture) {
   constexpr int kLeast = std::numeric_limits<int>::min();
-  auto it = scaled_.lower_bound(ScaledKey{picture, kLeast, kLeast, render::Scaling{}});
+  auto it =
+      scaled_.lower_bound(ScaledKey{picture, kLeast, kLeast, render::Scaling{}, kLeast, kLeast});
   while (it != scaled_.end() && it->first.picture == picture) {
     held_ -= CostOf{}(std::get<HeldScaled>(*it->second));
     entries_.erase(it->second);

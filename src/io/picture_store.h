@@ -29,6 +29,7 @@
 #include <variant>
 
 #include "render/picture_source.h"
+#include "render/scaled_picture.h"
 
 namespace zev::io {
 
@@ -51,6 +52,8 @@ class PictureStore {
     int width;
     int height;
     render::Scaling scaling;
+    int first_row;
+    int row_count;
     auto operator<=>(const ScaledKey&) const = default;
   };
   struct HeldFile {

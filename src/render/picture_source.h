@@ -24,18 +24,7 @@ struct Picture {
 using SharedPicture = std::shared_ptr<const Picture>;
 using SharedRaster = std::shared_ptr<const Raster>;
 
-// How a picture is brought to an exact size.
-enum class Scaling {
-  lanczos,        // converted to RGBA, then Lanczos
-  stored_layout,  // palette and 1-bit pictures by the nearest pixel, all others Lanczos
-};
-
-struct ScaleRequest {
-  int width;
-  int height;
-  Scaling scaling;
-  bool operator==(const ScaleRequest&) const = default;
-};
+struct ScaleRequest;  // scaled_picture.h
 
 class PictureSource {
  public:

@@ -17,6 +17,10 @@ SharedRaster read_and_scale(const PictureSource& pictures, const std::string& pa
   }
 }
 
+bool every_row(const ScaleRequest& request) {
+  return request.rows.first == 0 && request.rows.count == request.height;
+}
+
 }  // namespace
 
 SharedRaster PictureSource::scaled(const SharedPicture& picture,
@@ -31,26 +35,31 @@ Raster scale_picture(const Picture& picture, const ScaleRequest& request) {
     case Scaling::lanczos:
       break;
   }
-  return scale_lanczos(picture.pixels, request.width, request.height);
+  if (every_row(request)) {
+    return scale_lanczos(picture.pixels, request.width, request.height);
+  }
+  return scale_lanczos_rows(picture.pixels, request.width, request.height, request.rows);
 }
 
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path, int width,
                          int height) {
-  return read_scaled(pictures, path, [=](int, int) { return PictureSize{width, height}; });
+  return read_and_scale(pictures, path, [=](const Picture&) {
+    return ScaleRequest{width, height, Scaling::lanczos, RowWindow{0, height}};
+  });
 }
 
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
-                         const std::function<PictureSize(int width, int height)>& target_size) {
+                         const std::function<ScaleTarget(int width, int height)>& target) {
   return read_and_scale(pictures, path, [&](const Picture& picture) {
-    const PictureSize size = target_size(picture.pixels.width(), picture.pixels.height());
-    return ScaleRequest{size.width, size.height, Scaling::lanczos};
+    const ScaleTarget wanted = target(picture.pixels.width(), picture.pixels.height());
+    return ScaleRequest{wanted.width, wanted.height, Scaling::lanczos, wanted.rows};
   });
 }
 
 SharedRaster read_scaled_in_stored_layout(const PictureSource& pictures, const std::string& path,
                                           int width, int height) {
-  return read_and_scale(pictures, path, [&](const Picture&) {
-    return ScaleRequest{width, height, Scaling::stored_layout};
+  return read_and_scale(pictures, path, [=](const Picture&) {
+    return ScaleRequest{width, height, Scaling::stored_layout, RowWindow{0, height}};
   });
 }
 

@@ -161,7 +161,7 @@ TEST(PictureStore, FileRepairedAfterAFailureShows) {
 }
 
 // Unchanged bytes give back the picture and the scaled results already made, across
-// sessions; another size or another way of scaling is a result of its own.
+// sessions; another size, another way of scaling or other rows are results of their own.
 TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   const test::TempFolder folder;
   const std::string path = folder.file("picture.png");
@@ -179,6 +179,18 @@ TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   EXPECT_NE(stored_layout, scaled);
   EXPECT_EQ(*other_size, render::scale_lanczos(picture->pixels, 5, 7));
   EXPECT_EQ(*stored_layout, render::scale_in_stored_layout(*picture, 7, 5));
+
+  // Rows of one size are results of their own too.
+  const auto rows = [&](int first) {
+    return render::read_scaled(later, path, [=](int, int) {
+      return render::ScaleTarget{7, 5, render::RowWindow{first, 3}};
+    });
+  };
+  const auto top = rows(0);
+  const auto bottom = rows(2);
+  EXPECT_EQ(rows(0), top);
+  EXPECT_NE(bottom, top);
+  EXPECT_EQ(*bottom, render::scale_lanczos_rows(picture->pixels, 7, 5, render::RowWindow{2, 3}));
 }
 
 // Within one session a file is read once: a change during the session shows at the

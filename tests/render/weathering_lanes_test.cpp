@@ -13,6 +13,7 @@
 #include "render/channel_table.h"
 #include "render/composite.h"
 #include "support/fake_pictures.h"
+#include "support/lane_widths.h"
 
 namespace zev::test {
 namespace {
@@ -23,29 +24,6 @@ using render::Rgba;
 
 std::uint8_t byte(int value) {
   return static_cast<std::uint8_t>(value);
-}
-
-std::vector<LaneWidth> supported_widths() {
-  std::vector<LaneWidth> widths;
-  for (const LaneWidth width :
-       {LaneWidth::one_pixel, LaneWidth::four_pixels, LaneWidth::eight_pixels}) {
-    if (render::lane_width_supported(width)) {
-      widths.push_back(width);
-    }
-  }
-  return widths;
-}
-
-const char* name(LaneWidth width) {
-  switch (width) {
-    case LaneWidth::one_pixel:
-      return "one pixel";
-    case LaneWidth::four_pixels:
-      return "four pixels";
-    case LaneWidth::eight_pixels:
-      return "eight pixels";
-  }
-  return "?";
 }
 
 ::testing::AssertionResult every_pixel(const Raster& img, int width, int height,
@@ -86,7 +64,7 @@ TEST(DirtTable, EveryEntryIsTheNearestWholeNumber) {
 // rows of partly transparent image pixels in between that go pixel by pixel.
 TEST(CompositeLanes, EveryLayerValueOverEveryOpaqueImageValue) {
   constexpr int kWidth = 257;  // one more than a full row of t: every group shifts by one
-  for (const LaneWidth width : supported_widths()) {
+  for (const LaneWidth width : supported_lane_widths()) {
     for (int d = 0; d < 256; d += 1) {
       Raster layer(kWidth, 256);
       Raster image(kWidth, 256);
@@ -112,7 +90,7 @@ TEST(CompositeLanes, EveryLayerValueOverEveryOpaqueImageValue) {
                                 return Rgba{mix(top.r, under.r, y), mix(top.g, under.g, y),
                                             mix(top.b, under.b, y), 255};
                               }))
-          << name(width) << ", image colour " << d;
+          << name_of(width) << ", image colour " << d;
     }
   }
 }
@@ -136,12 +114,12 @@ TEST(CompositeLanes, EveryWidthMapsThroughTheTableAtEveryIntensity) {
     const auto mapped = [&](Rgba p) {
       return Rgba{table.entries[p.r], table.entries[p.g], table.entries[p.b], table.entries[p.a]};
     };
-    for (const LaneWidth width : supported_widths()) {
+    for (const LaneWidth width : supported_lane_widths()) {
       ASSERT_TRUE(every_pixel(render::composite_over(image, layer, table, width), kWidth, kHeight,
                               [&](int x, int y) {
                                 return render::source_over(mapped(layer.at(x, y)), image.at(x, y));
                               }))
-          << name(width) << " at intensity " << intensity;
+          << name_of(width) << " at intensity " << intensity;
     }
   }
 }
@@ -161,7 +139,7 @@ TEST(WearLanes, EveryWidthReducesByTheTruncatedShare) {
   for (int intensity = 0; intensity <= 100; ++intensity) {
     const render::WearReductions reductions = render::wear_reductions(intensity);
     const double share = intensity / 100.0;
-    for (const LaneWidth width : supported_widths()) {
+    for (const LaneWidth width : supported_lane_widths()) {
       ASSERT_TRUE(every_pixel(render::wear_alpha(image, wear, reductions, width), kWidth, 256,
                               [&](int x, int y) {
                                 const int reduction = static_cast<int>((x % 256) * share);
@@ -169,7 +147,7 @@ TEST(WearLanes, EveryWidthReducesByTheTruncatedShare) {
                                 expected.a = byte(y > reduction ? y - reduction : 0);
                                 return expected;
                               }))
-          << name(width) << " at intensity " << intensity;
+          << name_of(width) << " at intensity " << intensity;
     }
   }
 }
@@ -188,13 +166,13 @@ TEST(WearLanes, AnyReductionTableIsFollowed) {
       wear.at(x, y) = Rgba{0, 0, 0, byte(x)};
     }
   }
-  for (const LaneWidth width : supported_widths()) {
+  for (const LaneWidth width : supported_lane_widths()) {
     EXPECT_TRUE(every_pixel(render::wear_alpha(image, wear, reductions, width), kWidth, 3,
                             [&](int x, int) {
                               const int reduction = x == 7 ? 200 : x == 8 ? 0 : x * 40 / 100;
                               return Rgba{1, 2, 3, byte(250 - reduction)};
                             }))
-        << name(width);
+        << name_of(width);
   }
 }
 
