@@ -18,6 +18,7 @@
 #include "io/picture_store.h"
 #include "render/design_settings.h"
 #include "render/pipeline.h"
+#include "render/resample.h"
 #include "statistics.h"
 
 namespace zev::bench {
@@ -146,6 +147,15 @@ void BM_LargeDesignFilesRead(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(total) / (1 << 20);
 }
 
+// Scaling the decoded background JPEG to the image: the other half of a changed file.
+void BM_LargeBackgroundScaleOnly(benchmark::State& state) {
+  const std::string& path = bench_files().photo;
+  const render::Picture picture = io::decode_picture(io::read_picture_file(path), path);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(render::scale_in_stored_layout(picture, 256, 256));
+  }
+}
+
 // A long session of edits with the default limit: twelve 3000 x 2000 backgrounds
 // (26 MB each with their file bytes) in turn, under every shape size, so that far more
 // pictures and scaled results pass through the store than it may keep. Reports the most
@@ -186,6 +196,9 @@ BENCHMARK(BM_LargeDesignBackgroundChanged)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargeBackgroundDecodeOnce)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_LargeBackgroundScaleOnly)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargeDesignFilesRead)
