@@ -32,7 +32,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
           real_ms_, run.run_name.str(),
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3);
       if (const auto held = run.counters.find("held_MB"); held != run.counters.end()) {
-        held_mb_[run.run_name.str()] = held->second.value;
+        held_mb_[run.run_name.function_name] = held->second.value;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -105,8 +105,13 @@ void print_store_goals(const GoalReporter& r) {
     print_goal("refresh after the background changed within 1.2 x decoding it once", *c <= 1.2 * *d,
                format("%.1f ms / %.1f ms = %.2f", *c, *d, *c / *d));
   }
-  if (const double* s = r.ms("BM_LargeBackgroundScaleOnly")) {
-    std::printf("     of which scaling the new background to 256 x 256: %.1f ms\n", *s);
+  if (const double* c = r.ms("BM_LargeDesignBackgroundChanged"),
+      *d = r.ms("BM_LargeBackgroundDecodeOnce"), *s = r.ms("BM_LargeBackgroundScaleOnly");
+      c && d && s) {
+    std::printf(
+        "     of which decoding %.1f ms, scaling the new background to 256 x 256 %.1f ms,"
+        " the rest (reading the files, the renders) %.1f ms\n",
+        *d, *s, *c - *d - *s);
   }
   if (const double* held = r.held_mb("BM_StoreLimitHolds")) {
     print_goal("store within its 256 MB limit over many pictures", *held <= 256,

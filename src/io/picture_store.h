@@ -10,9 +10,10 @@
 // A session is the picture source of one refresh, one export render or one zev-render
 // run. It reads each file once, at its first use, and hands out that picture to every
 // later use in the session, so the three renders of a refresh show the same file.
-// Measured on the benchmark designs (bench/), reading and comparing every use instead
-// costs about 3 ms per refresh for each megabyte of picture files -- beyond one frame
-// for the 3000 x 2000 design -- while a session lasts a few milliseconds.
+// Measured (bench/store_bench.cpp): reading and comparing a file costs about 0.2 ms per
+// megabyte, 1.8 ms for the 9 MB of the largest benchmark design. Read at every use, its
+// files would be read 3 to 6 times each per refresh, which alone would take about half
+// of a 16 ms frame; read once per session, the whole refresh takes about 3 ms.
 //
 // Memory: one least-recently-used limit over the kept file bytes, decoded pixels and
 // scaled pixels. A picture whose bytes and pixels alone exceed it is decoded for the

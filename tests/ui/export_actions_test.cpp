@@ -14,13 +14,17 @@
 #include <functional>
 
 #include "io/picture_reader.h"
+#include "io/png_writer.h"
 #include "render/error.h"
+#include "render/pipeline.h"
 #include "support/fake_pictures.h"
 #include "support/stand_in_python.h"
 #include "ui/image_preview_generator.h"
 
 namespace zev::ui {
 namespace {
+
+using render::Raster;
 
 enum class PromptAnswer { kConfirm, kCancel, kClose };
 
@@ -149,6 +153,34 @@ TEST_F(ExportActions, CreateModRunsTheDdsScriptAndRunInsigniaScriptTheSetWidget)
                                    script_path + "']' returned non-zero exit status 1.\n";
     ASSERT_GE(output.size(), error_line.size());
     EXPECT_EQ(output.substr(output.size() - error_line.size()), error_line);
+  }
+}
+
+// Each image of an export renders from the files as they are when it renders: a design
+// whose stripe picture is the set's own first file shows, in images 2 and 3, the file
+// that image 1 has just written, not the picture that the previews were made from.
+TEST_F(ExportActions, EachRenderOfAnExportReadsThePicturesAsTheyAreThen) {
+  Raster earlier(30, 30, test::kGreen);
+  io::write_png(earlier, "Eagle_1.png");
+  generator_.design().use_stripe_image.set(true);
+  generator_.design().stripe_image_path = "Eagle_1.png";
+  generator_.generate_previews();
+  const Raster first = generator_.create_image_with_effects(1);
+
+  const test::TempFolder python_folder("zev-python");
+  const test::StandInPython python(python_folder.path(), 0);
+  const DialogDriver driver(PromptAnswer::kConfirm, "Eagle", [&] { return python.ran(); });
+  testing::internal::CaptureStdout();
+  generator_.create_mod();
+  testing::internal::GetCapturedStdout();
+
+  const io::PictureReader reader;
+  EXPECT_TRUE(reader.read("Eagle_1.png")->pixels == first);
+  for (int columns = 2; columns <= 3; ++columns) {
+    const std::string file = "Eagle_" + std::to_string(columns) + ".png";
+    EXPECT_TRUE(reader.read(file)->pixels ==
+                render::create_image_with_effects({generator_.design(), reader}, columns))
+        << file << " was not rendered from the Eagle_1.png written before it";
   }
 }
 
