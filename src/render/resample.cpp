@@ -166,11 +166,12 @@ ExactWindow exact_window(Axis axis, int i) {
   return window;
 }
 
-// More source pixels than any window of the axis has (the kernel's open support of
-// 6 f pixels holds at most ceil(6 f) pixel centres), padded to whole groups of the
-// widest kernel and cut to the picture.
+// At least as many source pixels as any window of the axis has: the kernel's open
+// support of 6 f pixels holds at most ceil(6 f) pixel centres (a tap exactly 3 f away
+// has weight 0 and is dropped). Padded to whole groups of the widest kernel and cut
+// to the picture.
 int window_taps(Axis axis) {
-  const int most = static_cast<int>(std::ceil(2.0 * kLobes * axis.factor())) + 1;
+  const int most = static_cast<int>(std::ceil(2.0 * kLobes * axis.factor()));
   const int padded = (most + kTapMultiple - 1) / kTapMultiple * kTapMultiple;
   return std::min(padded, axis.in);
 }
