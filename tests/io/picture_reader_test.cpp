@@ -409,7 +409,7 @@ TEST(PictureReader, AllocationLimitCountsTheDecodedPixelSize) {
   save(image.convertToFormat(QImage::Format_ARGB32), eight);
   const int previous = QImageReader::allocationLimit();
   QImageReader::setAllocationLimit(1);
-  EXPECT_EQ(PictureReader().read(eight).pixels.width(), 400);
+  EXPECT_EQ(PictureReader().read(eight)->pixels.width(), 400);
   try {
     PictureReader().read(sixteen);
     ADD_FAILURE() << "a 16-bit picture over the limit was read";
