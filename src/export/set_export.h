@@ -1,8 +1,8 @@
 #pragma once
 // Set export: asks for a set name, writes the insignia images of the current design for
-// one, two and three columns as <name>_1.png, <name>_2.png and <name>_3.png, runs the
-// DDS script and tells the user that the set was added. The dialogs and the render
-// come from the caller, so the export itself needs no window.
+// one, two and three columns as <name>_1.png, <name>_2.png and <name>_3.png
+// (io::set_file_name), runs the DDS script and tells the user that the set was added.
+// The dialogs and the render come from the caller, so the export itself needs no window.
 
 #include <functional>
 #include <iostream>
@@ -24,9 +24,6 @@ struct ExportDialogs {
 
 // The insignia image of the current design for a column count of 1, 2 or 3.
 using RenderInsignia = std::function<render::Raster(int columns)>;
-
-// The set name exactly as typed, "_", the column count and ".png", used as a path.
-std::string set_file_name(const std::string& set_name, int columns);
 
 // Runs one export. For each column count in turn: render, write the file (replacing one
 // of that name only once the new one is complete), then "Saved <file name>" on `out`.
