@@ -18,8 +18,11 @@ void export_set(const RenderInsignia& render, const ExportDialogs& dialogs, std:
     io::write_png(image, file_name);
     out << "Saved " << file_name << std::endl;
   }
-  run_sibling_tool(kDdsScript, out);
-  dialogs.announce_set_created();
+  if (run_sibling_tool(kDdsScript, out)) {
+    dialogs.announce_set_created();
+  } else {
+    dialogs.warn_conversion_failed(*set_name);
+  }
 }
 
 }  // namespace zev::set_export

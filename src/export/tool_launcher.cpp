@@ -1,19 +1,15 @@
 #include "export/tool_launcher.h"
 
-#include <spawn.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-
-#include <cerrno>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "export/support_files.h"
+#include "export/termination_signal.h"
 #include "render/error.h"
-
-extern char** environ;
 
 namespace zev::set_export {
 namespace {
@@ -36,53 +32,37 @@ std::string command_text(const Command& command) {
   return text + "]";
 }
 
-std::string failure_description(const Command& command, int wait_status) {
+std::string failure_description(const Command& command, const QProcess& child) {
   const std::string start = "Command '" + command_text(command) + "'";
-  if (WIFSIGNALED(wait_status)) {
-    const int signal = WTERMSIG(wait_status);
-    return start + " died with signal " + std::to_string(signal) + " (" + ::strsignal(signal) +
-           ").";
+  if (child.exitStatus() == QProcess::CrashExit) {
+    return start + " died with " + termination_signal_text(child.exitCode()) + ".";
   }
-  return start + " returned non-zero exit status " + std::to_string(WEXITSTATUS(wait_status)) + ".";
-}
-
-pid_t spawn(const Command& command) {
-  std::vector<char*> argv;
-  for (const std::string& argument : command) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int error = ::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (error != 0) {
-    throw Error("cannot start " + command_text(command) + ": " + std::strerror(error));
-  }
-  return child;
-}
-
-int wait_for(pid_t child, const Command& command) {
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      throw Error("cannot wait for " + command_text(command) + ": " + std::strerror(errno));
-    }
-  }
-  return status;
+  return start + " returned non-zero exit status " + std::to_string(child.exitCode()) + ".";
 }
 
 }  // namespace
 
-void run_sibling_tool(std::string_view script_name, std::ostream& out) {
+bool run_sibling_tool(std::string_view script_name, std::ostream& out) {
   const Command command = {"python", (base_directory() / script_name).string()};
+  QProcess child;
+  // Nothing is piped: the child writes to and reads from the program's own streams.
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.setInputChannelMode(QProcess::ForwardedInputChannel);
   // What we wrote so far comes before anything the child writes to the same streams.
   out.flush();
   std::cout.flush();
   std::fflush(nullptr);
-  const int status = wait_for(spawn(command), command);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    out << "Error running " << script_name << ": " << failure_description(command, status)
+  child.start(QString::fromStdString(command[0]), {QString::fromStdString(command[1])});
+  if (!child.waitForStarted(-1)) {
+    throw Error("cannot start " + command_text(command) + ": " + child.errorString().toStdString());
+  }
+  child.waitForFinished(-1);
+  const bool succeeded = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+  if (!succeeded) {
+    out << "Error running " << script_name << ": " << failure_description(command, child)
         << std::endl;
   }
+  return succeeded;
 }
 
 }  // namespace zev::set_export
