@@ -183,16 +183,18 @@ def run_in_terminal(given):
 
 # ---------------------------------------------------------------- window
 
-def no_sets_text():
+def no_sets_text(reason=None):
     folder = Path.cwd() / SET_FOLDER
+    badgepress = Path(__file__).resolve().parent / "badgepress.py"
+    found = f"Cannot look for sets: {reason}" if reason else f"No insignia set yet in\n{folder}"
     return (
-        f"No insignia set yet in\n{folder}\n\n"
-        "Sets come from \"Create Set\" in ZEV creator: it saves NAME_1.png, NAME_2.png and\n"
-        "NAME_3.png and converts them into this folder.\n\n"
-        "To add a set by hand, put its three pictures (256 x 256 PNG) into\n"
-        f"{Path.cwd()}\nand run badgepress.py there, or copy NAME_1.dds, NAME_2.dds and\n"
-        "NAME_3.dds (uncompressed 32-bit DDS textures) into the folder above.\n"
-        "Then start the widget again."
+        f"{found}\n\n"
+        "Sets come from \"Create Set\" in ZEV creator: it saves a set's three pictures,\n"
+        "NAME_1.png, NAME_2.png and NAME_3.png, and converts them into that folder.\n\n"
+        "To add a set by hand, copy NAME_1.dds, NAME_2.dds and NAME_3.dds (uncompressed\n"
+        "32-bit DDS textures) into that folder, or put the three 256 x 256 PNG pictures into\n"
+        f"{Path.cwd()}\nand run there:  python \"{badgepress}\"\n"
+        "Then press \"Look again\"."
     )
 
 
@@ -207,21 +209,37 @@ class SetBoard:
 
     PICTURE_SIDE = 256
 
-    def __init__(self, tk, root, names):
-        self.tk, self.root, self.names = tk, root, names
-        self.index = 0
+    def __init__(self, tk, root):
+        self.tk, self.root = tk, root
+        self.names, self.index = [], 0
         self.wrote_mod = False
         self.arrows = []  # Tk forgets a photo image that Python no longer holds
         self.shown = []
         root.title(WINDOW_TITLE)
         root.protocol("WM_DELETE_WINDOW", root.destroy)
         root.bind("<Escape>", lambda _: root.destroy())
-        if names:
+        self.look_for_sets()
+
+    def look_for_sets(self):
+        try:
+            self.names, reason = find_dds_sets(), None
+        except OSError as error:
+            self.names, reason = [], error
+        if self.names:
+            for child in self.root.winfo_children():
+                child.destroy()
             self.build_browser()
             self.show()
-        else:
-            tk.Label(root, text=no_sets_text(), justify="left", padx=16, pady=16).pack()
-            tk.Button(root, text="Close", command=root.destroy).pack(pady=(0, 12))
+        elif not self.root.winfo_children():
+            self.build_no_sets_page(reason)
+
+    def build_no_sets_page(self, reason):
+        tk = self.tk
+        tk.Label(self.root, text=no_sets_text(reason), justify="left", padx=16, pady=16).pack()
+        buttons = tk.Frame(self.root, pady=12)
+        buttons.pack()
+        tk.Button(buttons, text="Look again", command=self.look_for_sets).pack(side="left", padx=6)
+        tk.Button(buttons, text="Close", command=self.root.destroy).pack(side="left", padx=6)
 
     def arrow_button(self, parent, side, fallback, command):
         try:
@@ -312,7 +330,7 @@ def run_window():
         root = tk.Tk()
     except Exception:  # no tkinter, or no display that Tk can open
         return None
-    board = SetBoard(tk, root, find_dds_sets())
+    board = SetBoard(tk, root)
     root.mainloop()
     return 0 if board.wrote_mod else 1
 

@@ -102,14 +102,15 @@ class SetWidgetWindowTest(unittest.TestCase):
         lefts = [x for x, _ in places]
         return lefts == sorted(lefts) and len({y for _, y in places}) == 1
 
-    def test_arrow_keys_browse_the_sets_and_enter_packs_the_one_shown(self):
-        sets = ("Alpha", "Beta")
-        for set_index, name in enumerate(sets):
+    def convert_sets(self, *names):
+        for set_index, name in enumerate(names):
             for n in (1, 2, 3):
                 (self.temp / f"{name}_{n}.png").write_bytes(png_of(picture(set_index, n)))
         subprocess.run([sys.executable, str(BADGEPRESS)], cwd=self.temp, check=True,
                        capture_output=True, timeout=60)
 
+    def test_arrow_keys_browse_the_sets_and_enter_packs_the_one_shown(self):
+        self.convert_sets("Alpha", "Beta")
         window = self.start_widget()
         wait_for("the first set", lambda: self.shows(window, 0), timeout=20)
 
@@ -138,8 +139,16 @@ class SetWidgetWindowTest(unittest.TestCase):
         self.assertEqual(self.close_and_wait(window), 0)
         self.assertIn("wrote ZEV-Beta.zip", self.stdout.read_text())
 
-    def test_closing_without_a_mod_ends_with_status_1(self):
+    def test_look_again_finds_a_new_set_and_closing_without_a_mod_ends_with_status_1(self):
         window = self.start_widget()  # no set at all: the window explains where sets come from
+        self.convert_sets("Alpha")
+
+        def press_look_again():  # the first button, reached with Tab
+            self.x.xdotool("windowfocus", window)
+            self.x.xdotool("key", "Tab", "space")
+            return self.shows(window, 0)
+
+        wait_for("the new set after Look again", press_look_again, timeout=20, interval=0.5)
         self.assertEqual(self.close_and_wait(window), 1)
         self.assertEqual(list(self.temp.glob("ZEV-*")), [])
 
