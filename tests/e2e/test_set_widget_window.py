@@ -5,7 +5,8 @@ sets) and driven from the keyboard as a person would.
 
 Its window shows the three pictures of one set at a time, exactly as they were
 converted; the arrow keys step between the sets; Enter ("Create mod") packs the set
-shown into ZEV-NAME.zip. Closing the window ends the script: status 0 when a mod was
+shown into ZEV-NAME.zip, or reports why it cannot. Without sets, "Look again" finds
+those added since. Closing the window ends the script: status 0 when a mod was
 written, 1 otherwise.
 
 Uses the X server named by DISPLAY, or starts Xvfb on a free display number. Needs
@@ -72,8 +73,8 @@ class SetWidgetWindowTest(unittest.TestCase):
         self.program = None
 
     def start_widget(self):
-        self.stdout = self.temp / "stdout.txt"
-        with open(self.stdout, "wb") as out, open(self.temp / "stderr.txt", "wb") as err:
+        self.stdout, self.stderr = self.temp / "stdout.txt", self.temp / "stderr.txt"
+        with open(self.stdout, "wb") as out, open(self.stderr, "wb") as err:
             self.program = subprocess.Popen([sys.executable, str(BADGEBOARD)], cwd=self.temp,
                                             env=self.x.env(), stdout=out, stderr=err)
         self.addCleanup(self.end_widget)
@@ -139,7 +140,7 @@ class SetWidgetWindowTest(unittest.TestCase):
         self.assertEqual(self.close_and_wait(window), 0)
         self.assertIn("wrote ZEV-Beta.zip", self.stdout.read_text())
 
-    def test_look_again_finds_a_new_set_and_closing_without_a_mod_ends_with_status_1(self):
+    def test_look_again_finds_a_new_set_and_a_failed_mod_ends_with_status_1(self):
         window = self.start_widget()  # no set at all: the window explains where sets come from
         self.convert_sets("Alpha")
 
@@ -149,8 +150,14 @@ class SetWidgetWindowTest(unittest.TestCase):
             return self.shows(window, 0)
 
         wait_for("the new set after Look again", press_look_again, timeout=20, interval=0.5)
+        damaged = self.temp / "images" / "insignia" / "Alpha_2.dds"
+        damaged.write_bytes(b"not a texture")
+        self.x.xdotool("key", "Return")
+        wait_for("the failure", lambda: "not a DDS texture" in self.stderr.read_text())
+        self.assertIn("Alpha_2.dds", self.stderr.read_text())
         self.assertEqual(self.close_and_wait(window), 1)
         self.assertEqual(list(self.temp.glob("ZEV-*")), [])
+        self.assertEqual(list(self.temp.glob(".ZEV-*")), [])
 
 
 if __name__ == "__main__":
