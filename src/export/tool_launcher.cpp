@@ -1,9 +1,11 @@
 #include "export/tool_launcher.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,10 +42,23 @@ std::string failure_description(const Command& command, const QProcess& child) {
   return start + " returned non-zero exit status " + std::to_string(child.exitCode()) + ".";
 }
 
+// The path as Qt hands it to the child; refused when Qt's text could not reproduce its
+// bytes, so that no other file than the script is ever run.
+QString argument_of(const std::filesystem::path& script, const Command& command) {
+  const QString argument = QFile::decodeName(script.c_str());
+  if (QFile::encodeName(argument).toStdString() != script.native()) {
+    throw Error("cannot start " + command_text(command) +
+                ": the script path is not text in the system's encoding");
+  }
+  return argument;
+}
+
 }  // namespace
 
 bool run_sibling_tool(std::string_view script_name, std::ostream& out) {
-  const Command command = {"python", (base_directory() / script_name).string()};
+  const std::filesystem::path script = base_directory() / script_name;
+  const Command command = {"python", script.string()};
+  const QString script_argument = argument_of(script, command);
   QProcess child;
   // Nothing is piped: the child writes to and reads from the program's own streams.
   child.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -52,7 +67,7 @@ bool run_sibling_tool(std::string_view script_name, std::ostream& out) {
   out.flush();
   std::cout.flush();
   std::fflush(nullptr);
-  child.start(QString::fromStdString(command[0]), {QString::fromStdString(command[1])});
+  child.start(QString::fromStdString(command[0]), {script_argument});
   if (!child.waitForStarted(-1)) {
     throw Error("cannot start " + command_text(command) + ": " + child.errorString().toStdString());
   }
