@@ -27,6 +27,8 @@ SAMPLES = {0: 1, 2: 3, 4: 2, 6: 4}
 # Larger pictures are refused before their data is inflated, which bounds the memory a
 # picture can take (a zlib stream can expand a thousandfold) to 64 MB of pixels.
 MAX_SIDE = 4096
+# Files larger than the largest such picture stored without compression are not read.
+MAX_FILE_BYTES = 2 * 4 * MAX_SIDE * MAX_SIDE
 IHDR_SIZE = 13
 
 # DDS header flags: caps, height, width, pitch and pixel format are given.
@@ -140,7 +142,10 @@ def inflate(path, compressed, expected):
 
 def read_png(path):
     """Returns (width, height, RGBA bytes) of an 8-bit, non-interlaced PNG file."""
-    data = Path(path).read_bytes()
+    with open(path, "rb") as picture:
+        data = picture.read(MAX_FILE_BYTES + 1)
+    if len(data) > MAX_FILE_BYTES:
+        raise ConversionError(f"{path}: file larger than {MAX_FILE_BYTES >> 20} MB")
     if not data.startswith(PNG_SIGNATURE):
         raise ConversionError(f"{path}: not a PNG file")
     header, compressed = None, []

@@ -101,8 +101,8 @@ def without_display():
 
 
 def limit_memory():
-    """Caps the child's address space at 200 MB (a Python needs well under 100 MB)."""
-    limit = 200 << 20
+    """Caps the child's address space at 400 MB (a Python needs well under 100 MB)."""
+    limit = 400 << 20
     resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
 
@@ -200,9 +200,9 @@ class BadgepressTest(ScriptTest):
     def test_a_bad_set_is_reported_by_name_and_the_rest_are_converted(self):
         good = png_bytes(6, 7)
         ihdr = struct.pack(">IIBBBBB", 8, 8, 8, 6, 0, 0, 0)
-        # 8 x 8 pixels declared, 256 MB of zeros inflated: beyond the memory limit of
+        # 8 x 8 pixels declared, 512 MB of zeros inflated: beyond the memory limit of
         # the run, so only an inflation that stops at the declared size gets through.
-        bomb = zlib_bomb(256)
+        bomb = zlib_bomb(512)
 
         def picture(header, idat=zlib.compress(bytes(8 * 33))):
             return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", idat)
@@ -213,11 +213,15 @@ class BadgepressTest(ScriptTest):
             "IHDR chunk of 14 bytes": picture(ihdr + b"\0"),
             "image data does not match": picture(ihdr, bomb),
             "size 100000 x 8 out of range": picture(struct.pack(">IIBBBBB", 100000, 8, 8, 6, 0, 0, 0)),
+            "file larger than 128 MB": None,  # a sparse file, made below
         }
         for message, content in cases.items():
             with self.subTest(message=message):
                 self.write_set("A-bad")
-                (self.cwd / "A-bad_2.png").write_bytes(content)
+                if content is None:
+                    os.truncate(self.cwd / "A-bad_2.png", (128 << 20) + 1)
+                else:
+                    (self.cwd / "A-bad_2.png").write_bytes(content)
                 (self.cwd / "B-good_1.png").write_bytes(good)
                 (self.cwd / "B-good_2.png").write_bytes(good)
                 (self.cwd / "B-good_3.png").write_bytes(good)
