@@ -21,7 +21,7 @@ struct ExportDialogs {
   // Tells the user that the set was added, once the DDS script has ended with status 0.
   std::function<void()> announce_set_created;
   // Tells the user that the three PNG files of the named set were saved but the DDS
-  // script failed, so the set did not reach the set widget.
+  // script failed (it converts every set in the folder, so the failure may be another's).
   std::function<void(const std::string& set_name)> warn_conversion_failed;
 };
 

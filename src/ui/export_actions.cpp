@@ -34,9 +34,9 @@ void announce_set_created() {
 void warn_conversion_failed(const std::string& set_name) {
   QMessageBox::warning(
       nullptr, "Set Not Converted",
-      QString("The three PNG files of the set \"%1\" were saved, but converting them to DDS "
-              "textures failed, so the set was not added to the Insignia widget. The reason "
-              "is in the program's output.")
+      QString("The three PNG files of the set \"%1\" were saved, but the conversion to DDS "
+              "textures failed, so the set may be missing from the Insignia widget. The "
+              "conversion's output names the set that failed.")
           .arg(QString::fromStdString(set_name)));
 }
 

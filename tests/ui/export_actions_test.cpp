@@ -83,9 +83,9 @@ const std::string kPrompt = "File Name|Enter a Set name:|entry ''";
 const std::string kWarning = "No Filename|No filename entered. Exiting...";
 const std::string kAnnouncement = "Set Created|Set added to the Insignia widget.|after the script";
 const std::string kNotConverted =
-    "Set Not Converted|The three PNG files of the set \"Eagle\" were saved, but converting them "
-    "to DDS textures failed, so the set was not added to the Insignia widget. The reason is in "
-    "the program's output.|after the script";
+    "Set Not Converted|The three PNG files of the set \"Eagle\" were saved, but the conversion "
+    "to DDS textures failed, so the set may be missing from the Insignia widget. The "
+    "conversion's output names the set that failed.|after the script";
 
 struct PromptCase {
   const char* label;
