@@ -10,7 +10,7 @@ those added since. Closing the window ends the script: status 0 when a mod was
 written, 1 otherwise.
 
 Uses the X server named by DISPLAY, or starts Xvfb on a free display number. Needs
-xdotool and ImageMagick's import. CTest passes --creator and --render; these tests need
+tkinter, xdotool and ImageMagick's import. CTest passes --creator and --render; these tests need
 neither.
 """
 
@@ -168,4 +168,8 @@ if __name__ == "__main__":
     for tool in ("xdotool", "import"):
         if not shutil.which(tool):
             sys.exit(f"test_set_widget_window: {tool} is not installed")
+    try:
+        import tkinter  # noqa: F401
+    except ImportError:
+        sys.exit("test_set_widget_window: Python's tkinter (python3-tk) is not installed")
     unittest.main(argv=[sys.argv[0]] + rest)
