@@ -40,10 +40,11 @@ build() {
 case "${1:-}" in
   run)
     install_missing
-    # Only the editor and its support files: the tests and benchmarks are built by
-    # "test" and "bench". Sets and mods land in the caller's directory, not the checkout.
-    cmake -S . -B build -G Ninja -DZEV_PACKAGED=ON -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=OFF \
-      >/dev/null
+    # Only the editor and its support files, without debug information: the tests and
+    # benchmarks are built by "test" and "bench". Sets and mods land in the caller's
+    # directory, not the checkout.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_PACKAGED=ON \
+      -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=OFF >/dev/null
     cmake --build build --target zev-creator
     editor=$PWD/build/zev-creator
     cd "$CALLER_DIR"
