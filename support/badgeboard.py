@@ -10,7 +10,8 @@ under a temporary name and renamed into place when complete.
 Usage: badgeboard.py [SET]
   With a display, and no SET, it opens a window that shows the sets one at a time with
   their three pictures; the arrow buttons (or the arrow keys) browse them and
-  "Create mod" packs the one shown. Closing the window ends the script.
+  "Create mod" (or Enter) packs the one shown. Without sets, the window says how to
+  add one and looks again on request. Closing the window (or Escape) ends the script.
   With SET it packs that set without asking. Without a display it lists the sets on
   standard output and asks for a number or a name on standard input.
 Exit status 0 when a mod was written, 1 otherwise (the reason goes to standard error,
