@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test of ZEV creator on Debian 12.
-#   ./zev.sh run     install what is missing, build the packaged release, start the editor
+#   ./zev.sh run     install what is missing, build the packaged editor alone, start it in
+#                    the directory from which this script was called
 #   ./zev.sh test    install what is missing, build (packaged, as released), run every test
 #   ./zev.sh bench   install what is missing, build, run the benchmarks
 set -euo pipefail
+CALLER_DIR=$PWD
 cd "$(dirname "$0")"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python-is-python3
+  python3 python-is-python3 python3-tk
   xvfb xauth xdotool imagemagick fonts-dejavu-core
 )
 
@@ -38,8 +40,15 @@ build() {
 case "${1:-}" in
   run)
     install_missing
-    build build -DZEV_PACKAGED=ON
-    exec build/zev-creator
+    # Only the editor and its support files, without debug information: the tests and
+    # benchmarks are built by "test" and "bench". Sets and mods land in the caller's
+    # directory, not the checkout.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_PACKAGED=ON \
+      -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=OFF >/dev/null
+    cmake --build build --target zev-creator
+    editor=$PWD/build/zev-creator
+    cd "$CALLER_DIR"
+    exec "$editor"
     ;;
   test)
     install_missing

@@ -8,6 +8,19 @@ set(ZEV_SUPPORT_FILES
   images/gui/left-arrow.png
   images/gui/right-arrow.png)
 
+# Gives `target` (and what links it) the header export/support_file_list.h, which
+# holds ZEV_SUPPORT_FILES as the C++ array kSupportFiles.
+function(zev_add_support_file_list target)
+  set(ZEV_SUPPORT_FILE_ENTRIES "")
+  foreach(file ${ZEV_SUPPORT_FILES})
+    string(APPEND ZEV_SUPPORT_FILE_ENTRIES "\n    \"${file}\",")
+  endforeach()
+  list(LENGTH ZEV_SUPPORT_FILES ZEV_SUPPORT_FILE_COUNT)
+  configure_file(${CMAKE_SOURCE_DIR}/src/export/support_file_list.h.in
+                 ${CMAKE_BINARY_DIR}/generated/export/support_file_list.h @ONLY)
+  target_include_directories(${target} PUBLIC ${CMAKE_BINARY_DIR}/generated)
+endfunction()
+
 # Embeds the support files into `target` as resources under :/zev-support/.
 function(zev_embed_support_files target)
   set(sources)

@@ -24,6 +24,13 @@ PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 # 8-bit PNG colour types this reader takes, and their samples per pixel.
 SAMPLES = {0: 1, 2: 3, 4: 2, 6: 4}
 
+# Larger pictures are refused before their data is inflated, which bounds the memory a
+# picture can take (a zlib stream can expand a thousandfold) to 64 MB of pixels.
+MAX_SIDE = 4096
+# Files larger than the largest such picture stored without compression are not read.
+MAX_FILE_BYTES = 2 * 4 * MAX_SIDE * MAX_SIDE
+IHDR_SIZE = 13
+
 # DDS header flags: caps, height, width, pitch and pixel format are given.
 DDSD_FLAGS = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000
 DDPF_ALPHAPIXELS_RGB = 0x1 | 0x40
@@ -120,14 +127,32 @@ def to_rgba(samples, colour_type):
     return rgba
 
 
+def inflate(path, compressed, expected):
+    """The zlib stream inflated, if it holds exactly `expected` bytes; never more than
+    one byte beyond that is produced."""
+    stream = zlib.decompressobj()
+    try:
+        raw = stream.decompress(compressed, expected + 1)
+    except zlib.error as error:
+        raise ConversionError(f"{path}: damaged image data ({error})") from None
+    if len(raw) != expected or not stream.eof:
+        raise ConversionError(f"{path}: image data does not match the picture size")
+    return raw
+
+
 def read_png(path):
     """Returns (width, height, RGBA bytes) of an 8-bit, non-interlaced PNG file."""
-    data = Path(path).read_bytes()
+    with open(path, "rb") as picture:
+        data = picture.read(MAX_FILE_BYTES + 1)
+    if len(data) > MAX_FILE_BYTES:
+        raise ConversionError(f"{path}: file larger than {MAX_FILE_BYTES >> 20} MB")
     if not data.startswith(PNG_SIGNATURE):
         raise ConversionError(f"{path}: not a PNG file")
     header, compressed = None, []
     for kind, body in read_chunks(path, data):
         if kind == b"IHDR":
+            if len(body) != IHDR_SIZE:
+                raise ConversionError(f"{path}: IHDR chunk of {len(body)} bytes, not {IHDR_SIZE}")
             header = struct.unpack(">IIBBBBB", body)
         elif kind == b"IDAT":
             compressed.append(body)
@@ -139,14 +164,11 @@ def read_png(path):
             f"{path}: unsupported PNG layout (bit depth {depth}, colour type "
             f"{colour_type}, interlace {interlace})"
         )
-    try:
-        raw = zlib.decompress(b"".join(compressed))
-    except zlib.error as error:
-        raise ConversionError(f"{path}: damaged image data ({error})") from None
+    if not (0 < width <= MAX_SIDE and 0 < height <= MAX_SIDE):
+        raise ConversionError(f"{path}: picture size {width} x {height} out of range")
     bpp = SAMPLES[colour_type]
     stride = width * bpp
-    if len(raw) != height * (stride + 1):
-        raise ConversionError(f"{path}: image data does not match a {width} x {height} image")
+    raw = inflate(path, b"".join(compressed), height * (stride + 1))
     return width, height, to_rgba(unfilter(path, raw, height, stride, bpp), colour_type)
 
 

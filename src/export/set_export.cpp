@@ -2,12 +2,9 @@
 
 #include "export/tool_launcher.h"
 #include "io/png_writer.h"
+#include "io/set_file_name.h"
 
 namespace zev::set_export {
-
-std::string set_file_name(const std::string& set_name, int columns) {
-  return set_name + "_" + std::to_string(columns) + ".png";
-}
 
 void export_set(const RenderInsignia& render, const ExportDialogs& dialogs, std::ostream& out) {
   const std::optional<std::string> set_name = dialogs.ask_set_name();
@@ -17,12 +14,15 @@ void export_set(const RenderInsignia& render, const ExportDialogs& dialogs, std:
   }
   for (int columns = 1; columns <= 3; ++columns) {
     const render::Raster image = render(columns);
-    const std::string file_name = set_file_name(*set_name, columns);
+    const std::string file_name = io::set_file_name(*set_name, columns);
     io::write_png(image, file_name);
     out << "Saved " << file_name << std::endl;
   }
-  run_sibling_tool(kDdsScript, out);
-  dialogs.announce_set_created();
+  if (run_sibling_tool(kDdsScript, out)) {
+    dialogs.announce_set_created();
+  } else {
+    dialogs.warn_conversion_failed(*set_name);
+  }
 }
 
 }  // namespace zev::set_export

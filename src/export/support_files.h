@@ -3,15 +3,14 @@
 // the base directory. A build-tree program finds them beside its executable, where the
 // build copies them. The packaged program carries them inside itself, as Qt resources
 // under kPackagedSupportPrefix, and unpacks them at start into a directory of its own.
+// Their list, kSupportFiles, is generated from ZEV_SUPPORT_FILES in cmake/SupportFiles.cmake.
 
-#include <array>
 #include <filesystem>
 #include <string_view>
 
-namespace zev::set_export {
+#include "export/support_file_list.h"
 
-inline constexpr std::array<std::string_view, 4> kSupportFiles = {
-    "badgeboard.py", "badgepress.py", "images/gui/left-arrow.png", "images/gui/right-arrow.png"};
+namespace zev::set_export {
 
 inline constexpr std::string_view kPackagedSupportPrefix = ":/zev-support/";
 

@@ -1,19 +1,17 @@
 #include "export/tool_launcher.h"
 
-#include <spawn.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-
-#include <cerrno>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "export/support_files.h"
+#include "export/termination_signal.h"
 #include "render/error.h"
-
-extern char** environ;
 
 namespace zev::set_export {
 namespace {
@@ -36,53 +34,50 @@ std::string command_text(const Command& command) {
   return text + "]";
 }
 
-std::string failure_description(const Command& command, int wait_status) {
+std::string failure_description(const Command& command, const QProcess& child) {
   const std::string start = "Command '" + command_text(command) + "'";
-  if (WIFSIGNALED(wait_status)) {
-    const int signal = WTERMSIG(wait_status);
-    return start + " died with signal " + std::to_string(signal) + " (" + ::strsignal(signal) +
-           ").";
+  if (child.exitStatus() == QProcess::CrashExit) {
+    return start + " died with " + termination_signal_text(child.exitCode()) + ".";
   }
-  return start + " returned non-zero exit status " + std::to_string(WEXITSTATUS(wait_status)) + ".";
+  return start + " returned non-zero exit status " + std::to_string(child.exitCode()) + ".";
 }
 
-pid_t spawn(const Command& command) {
-  std::vector<char*> argv;
-  for (const std::string& argument : command) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
+// The path as Qt hands it to the child; refused when Qt's text could not reproduce its
+// bytes, so that no other file than the script is ever run.
+QString argument_of(const std::filesystem::path& script, const Command& command) {
+  const QString argument = QFile::decodeName(script.c_str());
+  if (QFile::encodeName(argument).toStdString() != script.native()) {
+    throw Error("cannot start " + command_text(command) +
+                ": the script path is not text in the system's encoding");
   }
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int error = ::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (error != 0) {
-    throw Error("cannot start " + command_text(command) + ": " + std::strerror(error));
-  }
-  return child;
-}
-
-int wait_for(pid_t child, const Command& command) {
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      throw Error("cannot wait for " + command_text(command) + ": " + std::strerror(errno));
-    }
-  }
-  return status;
+  return argument;
 }
 
 }  // namespace
 
-void run_sibling_tool(std::string_view script_name, std::ostream& out) {
-  const Command command = {"python", (base_directory() / script_name).string()};
+bool run_sibling_tool(std::string_view script_name, std::ostream& out) {
+  const std::filesystem::path script = base_directory() / script_name;
+  const Command command = {"python", script.string()};
+  const QString script_argument = argument_of(script, command);
+  QProcess child;
+  // Nothing is piped: the child writes to and reads from the program's own streams.
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.setInputChannelMode(QProcess::ForwardedInputChannel);
   // What we wrote so far comes before anything the child writes to the same streams.
   out.flush();
   std::cout.flush();
   std::fflush(nullptr);
-  const int status = wait_for(spawn(command), command);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    out << "Error running " << script_name << ": " << failure_description(command, status)
+  child.start(QString::fromStdString(command[0]), {script_argument});
+  if (!child.waitForStarted(-1)) {
+    throw Error("cannot start " + command_text(command) + ": " + child.errorString().toStdString());
+  }
+  child.waitForFinished(-1);
+  const bool succeeded = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+  if (!succeeded) {
+    out << "Error running " << script_name << ": " << failure_description(command, child)
         << std::endl;
   }
+  return succeeded;
 }
 
 }  // namespace zev::set_export

@@ -14,9 +14,10 @@ inline constexpr std::string_view kDdsScript = "badgepress.py";
 // Runs `python <base directory>/<script_name>`: "python" is looked up on the search
 // path, the script path is passed as one argument without a shell, and the child
 // inherits the working directory, the environment and the standard streams. Blocks
-// until the child ends. An exit status other than 0 writes one line on `out`,
-// "Error running <script_name>: " and a description naming the command and the status.
+// until the child ends, without a time limit. An exit status other than 0 writes one
+// line on `out`, "Error running <script_name>: " and a description naming the command
+// and the status. Returns whether the child ended with status 0.
 // Throws zev::Error, writing nothing on `out`, when the child cannot be started.
-void run_sibling_tool(std::string_view script_name, std::ostream& out = std::cout);
+bool run_sibling_tool(std::string_view script_name, std::ostream& out = std::cout);
 
 }  // namespace zev::set_export

@@ -31,15 +31,26 @@ void announce_set_created() {
   QMessageBox::information(nullptr, "Set Created", "Set added to the Insignia widget.");
 }
 
+void warn_conversion_failed(const std::string& set_name) {
+  QMessageBox::warning(
+      nullptr, "Set Not Converted",
+      QString("The three PNG files of the set \"%1\" were saved, but the conversion to DDS "
+              "textures failed, so the set may be missing from the Insignia widget. The "
+              "conversion's output names the set that failed.")
+          .arg(QString::fromStdString(set_name)));
+}
+
 }  // namespace
 
 void ImagePreviewGenerator::run_insignia_script() {
+  // A failed run has written its error line; there is nothing more to tell the user.
   set_export::run_sibling_tool(set_export::kSetWidgetScript);
 }
 
 void ImagePreviewGenerator::create_mod() {
-  set_export::export_set([this](int columns) { return create_image_with_effects(columns); },
-                         {ask_set_name, warn_no_name, announce_set_created});
+  set_export::export_set(
+      [this](int columns) { return create_image_with_effects(columns); },
+      {ask_set_name, warn_no_name, announce_set_created, warn_conversion_failed});
 }
 
 }  // namespace zev::ui

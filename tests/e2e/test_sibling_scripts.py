@@ -4,12 +4,15 @@ a Python interpreter, the script path as the only argument, in the working direc
 that holds the set.
 
 badgepress.py turns NAME_1..3.png into uncompressed 32-bit DDS textures under
-images/insignia/; badgeboard.py packs one of those sets into ZEV-NAME.zip.
-CTest passes --creator and --render; these tests need neither.
+images/insignia/; badgeboard.py packs one of those sets into ZEV-NAME.zip. The set
+widget's own logic (decoding textures for display, naming, packing) is tested here by
+importing it; its window is tested under X by test_set_widget_window.py.
+CTest passes --creator and --render; these tests need neither, nor a display.
 """
 
 import argparse
 import os
+import resource
 import struct
 import subprocess
 import sys
@@ -23,6 +26,9 @@ SUPPORT = Path(__file__).resolve().parents[2] / "support"
 BADGEPRESS = SUPPORT / "badgepress.py"
 BADGEBOARD = SUPPORT / "badgeboard.py"
 MOD_FOLDER = "res/gui/maps/vehicles/decals/insignia"
+sys.path.insert(0, str(SUPPORT))
+import badgeboard  # noqa: E402  (the module under test, from support/)
+import badgepress  # noqa: E402
 
 
 def pixel(x, y):
@@ -70,14 +76,45 @@ def png_bytes(width, height, channels=4, filters=(0, 1, 2, 3, 4)):
             + chunk(b"IEND", b""))
 
 
+def zlib_bomb(megabytes):
+    """A valid zlib stream of `megabytes` MB of zeros, about 1 KB per MB: one compressed
+    megabyte, ended by a full flush so that it refers to nothing before it, repeated."""
+    zeros = bytes(1 << 20)
+    packer = zlib.compressobj(9)
+    first = packer.compress(zeros) + packer.flush(zlib.Z_FULL_FLUSH)
+    header, block = first[:2], first[2:]
+    final_block = packer.flush()[:-4]
+    check = 1
+    for _ in range(megabytes):
+        check = zlib.adler32(zeros, check)
+    return header + block * megabytes + final_block + struct.pack(">I", check)
+
+
 def flipped(data, at):
     """`data` with the byte at offset `at` inverted."""
     return data[:at] + bytes([data[at] ^ 0xFF]) + data[at + 1:]
 
 
-def run(script, cwd, stdin=""):
-    return subprocess.run([sys.executable, str(script)], cwd=cwd, input=stdin, text=True,
-                          capture_output=True, timeout=60)
+def without_display():
+    """The environment with no display, so that the set widget stays on the terminal."""
+    return {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+
+
+def limit_memory():
+    """Caps the child's address space at 400 MB (a Python needs well under 100 MB)."""
+    limit = 400 << 20
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+
+def run(script, cwd, stdin=b""):
+    """Runs `script` as the editor does, with `stdin` (text or raw bytes) as its input;
+    gives back its output as text."""
+    data = stdin.encode() if isinstance(stdin, str) else stdin
+    result = subprocess.run([sys.executable, str(script)], cwd=cwd, input=data,
+                            capture_output=True, timeout=60, env=without_display())
+    result.stdout = result.stdout.decode(errors="replace")
+    result.stderr = result.stderr.decode(errors="replace")
+    return result
 
 
 class ScriptTest(unittest.TestCase):
@@ -160,6 +197,48 @@ class BadgepressTest(ScriptTest):
                 self.assertEqual(self.dds("Eagle", 2), earlier)
 
 
+    def test_a_bad_set_is_reported_by_name_and_the_rest_are_converted(self):
+        good = png_bytes(6, 7)
+        ihdr = struct.pack(">IIBBBBB", 8, 8, 8, 6, 0, 0, 0)
+        # 8 x 8 pixels declared, 512 MB of zeros inflated: beyond the memory limit of
+        # the run, so only an inflation that stops at the declared size gets through.
+        bomb = zlib_bomb(512)
+
+        def picture(header, idat=zlib.compress(bytes(8 * 33))):
+            return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", idat)
+                    + chunk(b"IEND", b""))
+
+        cases = {
+            "IHDR chunk of 12 bytes": picture(ihdr[:12]),
+            "IHDR chunk of 14 bytes": picture(ihdr + b"\0"),
+            "image data does not match": picture(ihdr, bomb),
+            "size 100000 x 8 out of range": picture(struct.pack(">IIBBBBB", 100000, 8, 8, 6, 0, 0, 0)),
+            "file larger than 128 MB": None,  # a sparse file, made below
+        }
+        for message, content in cases.items():
+            with self.subTest(message=message):
+                self.write_set("A-bad")
+                if content is None:
+                    os.truncate(self.cwd / "A-bad_2.png", (128 << 20) + 1)
+                else:
+                    (self.cwd / "A-bad_2.png").write_bytes(content)
+                (self.cwd / "B-good_1.png").write_bytes(good)
+                (self.cwd / "B-good_2.png").write_bytes(good)
+                (self.cwd / "B-good_3.png").write_bytes(good)
+                result = subprocess.run(
+                    [sys.executable, str(BADGEPRESS)], cwd=self.cwd, capture_output=True,
+                    text=True, timeout=60, preexec_fn=limit_memory)
+                self.assert_ran(result, 1)
+                self.assertIn("set 'A-bad' not converted", result.stderr)
+                self.assertIn("A-bad_2.png", result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertNotIn("Traceback", result.stderr)
+                self.assertEqual(self.dds("B-good", 3)[128:], self.dds("B-good", 1)[128:])
+                self.assert_dds_of(self.dds("B-good", 2), 6, 7, 4)
+                for texture in (self.cwd / "images" / "insignia").iterdir():
+                    texture.unlink()
+
+
 class BadgeboardTest(ScriptTest):
     def press(self, *names):
         for name in names:
@@ -177,7 +256,7 @@ class BadgeboardTest(ScriptTest):
 
     def test_lists_the_sets_and_packs_the_one_chosen_by_number_or_name(self):
         self.press("Wolf", "Bear", "Eagle")
-        for answer, chosen in (("2\n", "Eagle"), ("Wolf\n", "Wolf")):
+        for answer, chosen in (("2\n", "Eagle"), ("Wolf\n", "Wolf"), ("1\r\n", "Bear")):
             with self.subTest(answer=answer):
                 result = run(BADGEBOARD, self.cwd, stdin=answer)
                 self.assert_ran(result)
@@ -195,18 +274,112 @@ class BadgeboardTest(ScriptTest):
 
     def test_failures_exit_non_zero_with_a_message_and_write_no_mod(self):
         self.press("Eagle")
-        cases = (("", "no set chosen"), ("7\n", "no set '7'"), ("Hawk\n", "no set 'Hawk'"))
+        cases = (
+            ("", "no set chosen"),
+            ("7\n", "no set '7'"),
+            ("0\n", "no set '0'"),
+            ("Hawk\n", "no set 'Hawk'"),
+            ("\u00b2\n", "no set '\u00b2'"),  # a digit to str.isdigit, not to int()
+            ("\u0661\n", "no set '\u0661'"),  # ARABIC-INDIC DIGIT ONE: only ASCII counts
+            ("9" * 5000 + "\n", "no set '999"),  # beyond int()'s limit on digits
+            (b"\xff\xfe\n", "no set '\\udcff\\udcfe'"),  # not UTF-8
+        )
         for answer, message in cases:
-            with self.subTest(answer=answer):
+            with self.subTest(answer=answer[:10]):
                 result = run(BADGEBOARD, self.cwd, stdin=answer)
                 self.assert_ran(result, 1)
                 self.assertIn(message, result.stderr)
+                self.assertNotIn("Traceback", result.stderr)
                 self.assertEqual(list(self.cwd.glob("ZEV-*")), [])
+
+    def test_entry_names_are_plain_relative_paths_whatever_the_set_name(self):
+        folder = self.cwd / "images" / "insignia"
+        folder.mkdir(parents=True)
+        names = {  # set name (as the file system holds it): its textures' entry stem
+            b"..": "..",
+            b"..\\..\\evil": ".._.._evil",
+            b"C:\\Windows": "C__Windows",
+            b" a|b?*<>\"": " a_b_____",
+            b"caf\xe9": "caf\ufffd",
+        }
+        for raw_name, stem in names.items():
+            with self.subTest(name=raw_name):
+                textures = [badgepress.dds_bytes(2, 1, bytes([n, 2, 3, 4, 5, 6, 7, 8]))
+                            for n in (1, 2, 3)]
+                for n, texture in enumerate(textures, start=1):
+                    (Path(os.fsdecode(bytes(folder) + b"/" + raw_name + b"_%d.dds" % n))
+                     .write_bytes(texture))
+                result = subprocess.run([sys.executable, BADGEBOARD, os.fsdecode(raw_name)],
+                                        cwd=self.cwd, capture_output=True, timeout=60,
+                                        env=without_display())
+                self.assertEqual(result.returncode, 0, result.stderr)
+                mod = self.cwd / os.fsdecode(b"ZEV-" + raw_name + b".zip")
+                with zipfile.ZipFile(mod) as archive:
+                    self.assertEqual(archive.namelist(),
+                                     [f"{MOD_FOLDER}/{stem}_{n}.dds" for n in (1, 2, 3)])
+                    self.assertEqual([archive.read(entry) for entry in archive.namelist()],
+                                     textures)
 
     def test_no_converted_set_fails(self):
         result = run(BADGEBOARD, self.cwd)
         self.assert_ran(result, 1)
         self.assertIn("no insignia set", result.stderr)
+
+
+class SetWidgetLogicTest(ScriptTest):
+    """What the window shows and finds, without a window."""
+
+    def setUp(self):
+        super().setUp()
+        self.folder = self.cwd / "images" / "insignia"
+
+    def test_shows_the_pixels_of_the_pictures_that_were_converted(self):
+        for name, channels in (("rgba", 4), ("rgb", 3)):
+            self.write_set(name, channels=channels)
+        self.assert_ran(run(BADGEPRESS, self.cwd))
+        for name, channels in (("rgba", 4), ("rgb", 3)):
+            for n in (1, 2, 3):
+                with self.subTest(name=name, n=n):
+                    width, height, rgba = badgeboard.read_dds(self.folder / f"{name}_{n}.dds")
+                    self.assertEqual((width, height), (5 + n, 7))
+                    expected = b"".join(bytes(pixel(x, y)[:3] + (pixel(x, y)[3] if channels == 4
+                                                                 else 255,))
+                                        for y in range(height) for x in range(width))
+                    self.assertEqual(rgba, expected)
+                    # The picture handed to Tk decodes to the same pixels.
+                    png = self.cwd / "shown.png"
+                    png.write_bytes(badgeboard.png_of(width, height, rgba))
+                    self.assertEqual(badgepress.read_png(png), (width, height, bytearray(expected)))
+
+    def test_refuses_textures_it_cannot_show_naming_the_file(self):
+        good = badgepress.dds_bytes(4, 3, bytes(range(48)))
+        dxt1 = bytearray(good)
+        struct.pack_into("<3I", dxt1, 80, 0x4, int.from_bytes(b"DXT1", "little"), 0)
+        huge = bytearray(good)
+        struct.pack_into("<2I", huge, 12, 100000, 100000)
+        cases = (
+            ("not a DDS texture", b"PNG " + good[4:]),
+            ("not an uncompressed 32-bit texture", bytes(dxt1)),
+            ("texture size 100000 x 100000 out of range", bytes(huge)),
+            ("pixel data does not match a 4 x 3 texture", good[:-1]),
+            ("pixel data does not match a 4 x 3 texture", good + b"\0"),
+        )
+        path = self.cwd / "odd_1.dds"
+        for message, content in cases:
+            with self.subTest(message=message, size=len(content)):
+                path.write_bytes(content)
+                with self.assertRaises(badgeboard.PackError) as raised:
+                    badgeboard.read_dds(path)
+                self.assertEqual(str(raised.exception), f"{path}: {message}")
+
+    def test_finds_only_complete_sets_of_files(self):
+        self.assertEqual(badgeboard.find_dds_sets(self.folder), [])
+        self.folder.mkdir(parents=True)
+        for name in ("Wolf_1", "Wolf_2", "Wolf_3", "Bear_1", "Bear_2", "Owl_1", "Owl_3",
+                     "Ant_3", "Ant_2", "Ant_1"):
+            (self.folder / f"{name}.dds").write_bytes(b"DDS ")
+        (self.folder / "Owl_2.dds").mkdir()
+        self.assertEqual(badgeboard.find_dds_sets(self.folder), ["Ant", "Wolf"])
 
 
 if __name__ == "__main__":

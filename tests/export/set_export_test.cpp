@@ -83,6 +83,8 @@ class SetExportTest : public ::testing::Test {
             },
         .warn_no_name = [] { say("warning\n"); },
         .announce_set_created = [] { say("Set Created\n"); },
+        .warn_conversion_failed =
+            [](const std::string& name) { say("not converted: " + name + "\n"); },
     };
     const RenderInsignia render = [failing_render](int columns) {
       say("render " + std::to_string(columns) + "\n");
@@ -141,7 +143,7 @@ TEST_F(SetExportTest, StepsFilesAndLinesForEachOutcome) {
        saved_all +
            "python badgepress.py sees [Eagle_1.png][Eagle_2.png][Eagle_3.png]\n"
            "Error running badgepress.py: Command '['python', '{script}']' returned non-zero "
-           "exit status 1.\nSet Created\n",
+           "exit status 1.\nnot converted: Eagle\n",
        std::nullopt},
       {"no python", "Eagle", kNoPython, 0, eagle, saved_all, "cannot start"},
       {"cancelled", std::nullopt, 0, 0, {}, "prompt\nwarning\n", std::nullopt},

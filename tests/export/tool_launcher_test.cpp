@@ -1,5 +1,5 @@
 // The sibling tools are started as "python <script path>" from the search path, inherit
-// the program's surroundings, and only a failed run writes a line.
+// the program's surroundings, and only a failed run writes a line and reports a failure.
 
 #include "export/tool_launcher.h"
 
@@ -50,7 +50,7 @@ TEST_F(LauncherTest, OnlyAFailedRunWritesOneLineNamingTheCommandAndTheStatus) {
                  " " + c.extra_shell);
     const test::StandInPython python(temp_.path() / "python", c.exit_status, c.extra_shell);
     std::ostringstream out;
-    run_sibling_tool(c.script, out);
+    EXPECT_EQ(run_sibling_tool(c.script, out), c.ending.empty());
     EXPECT_EQ(python.arguments(), std::vector<std::string>{script_path(c.script)});
     const std::string expected =
         c.ending.empty() ? ""

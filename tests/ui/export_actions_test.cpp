@@ -1,6 +1,6 @@
 // The two buttons' operations with the toolkit's real modal dialogs: "Create Set" asks
-// for a name, warns when there is none, writes the set and announces it after the DDS
-// script; "ZEV Set Widget" starts the set widget.
+// for a name, warns when there is none, writes the set and, after the DDS script,
+// announces it or warns that the conversion failed; "ZEV Set Widget" starts the set widget.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +86,10 @@ class ExportActions : public ::testing::Test {
 const std::string kPrompt = "File Name|Enter a Set name:|entry ''";
 const std::string kWarning = "No Filename|No filename entered. Exiting...";
 const std::string kAnnouncement = "Set Created|Set added to the Insignia widget.|after the script";
+const std::string kNotConverted =
+    "Set Not Converted|The three PNG files of the set \"Eagle\" were saved, but the conversion "
+    "to DDS textures failed, so the set may be missing from the Insignia widget. The "
+    "conversion's output names the set that failed.|after the script";
 
 struct PromptCase {
   const char* label;
@@ -130,13 +134,14 @@ TEST_F(ExportActions, CreateModAsksForANameAndWarnsWhenThereIsNone) {
   }
 }
 
-TEST_F(ExportActions, CreateModRunsTheDdsScriptAndRunInsigniaScriptTheSetWidget) {
+TEST_F(ExportActions, FailedToolsWriteTheirErrorLineAndCreateModWarnsInsteadOfAnnouncing) {
   const struct {
     std::function<void(ImagePreviewGenerator&)> press;
     std::string script;
+    std::vector<std::string> dialogs;
   } buttons[] = {
-      {[](ImagePreviewGenerator& g) { g.create_mod(); }, "badgepress.py"},
-      {[](ImagePreviewGenerator& g) { g.run_insignia_script(); }, "badgeboard.py"},
+      {[](ImagePreviewGenerator& g) { g.create_mod(); }, "badgepress.py", {kPrompt, kNotConverted}},
+      {[](ImagePreviewGenerator& g) { g.run_insignia_script(); }, "badgeboard.py", {}},
   };
   for (const auto& button : buttons) {
     SCOPED_TRACE(button.script);
@@ -153,6 +158,7 @@ TEST_F(ExportActions, CreateModRunsTheDdsScriptAndRunInsigniaScriptTheSetWidget)
                                    script_path + "']' returned non-zero exit status 1.\n";
     ASSERT_GE(output.size(), error_line.size());
     EXPECT_EQ(output.substr(output.size() - error_line.size()), error_line);
+    EXPECT_EQ(driver.seen(), button.dialogs);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "design_file.h"
 #include "io/picture_store.h"
 #include "io/png_writer.h"
+#include "io/set_file_name.h"
 #include "render/error.h"
 #include "render/pipeline.h"
 
@@ -47,7 +48,7 @@ void render_and_write(const RenderRequest& request, const zev::render::DesignSet
   }
   for (int columns = 1; columns <= 3; ++columns) {
     zev::io::write_png(images[static_cast<std::size_t>(columns - 1)],
-                       request.set_name + "_" + std::to_string(columns) + ".png");
+                       zev::io::set_file_name(request.set_name, columns));
   }
 }
 
