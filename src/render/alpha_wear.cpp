@@ -9,7 +9,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(ZEV_EIGHT_PIXEL_LANES)
+#if defined(ZEV_CAN_COMPILE_AVX2)
 #include <immintrin.h>
 #endif
 
@@ -80,7 +80,7 @@ struct FourPixels {
   static Vector subtract_bytes(Vector a, Vector b) { return _mm_subs_epu8(a, b); }
 };
 
-#if defined(ZEV_EIGHT_PIXEL_LANES)
+#if defined(ZEV_CAN_COMPILE_AVX2)
 struct EightPixels {
   using Vector = __m256i;
   static constexpr std::size_t kPixels = 8;
@@ -129,7 +129,7 @@ std::size_t wear_fours(const Rgba* from, const Rgba* wear, Rgba* to, std::size_t
   WEAR_STEPS(FourPixels);
 }
 
-#if defined(ZEV_EIGHT_PIXEL_LANES)
+#if defined(ZEV_CAN_COMPILE_AVX2)
 ZEV_TARGET_AVX2 std::size_t wear_eights(const Rgba* from, const Rgba* wear, Rgba* to,
                                         std::size_t count, const LaneReductions& lanes) {
   WEAR_STEPS(EightPixels);
@@ -152,9 +152,9 @@ WearReductions wear_reductions(int intensity) {
 }
 
 Raster wear_alpha(const Raster& image, const Raster& wear, const WearReductions& reductions,
-                  [[maybe_unused]] LaneWidth width) {
+                  [[maybe_unused]] VectorWidth width) {
   assert(image.width() == wear.width() && image.height() == wear.height());
-  assert(lane_width_supported(width));
+  assert(vector_width_supported(width));
   Raster out = Raster::for_overwrite(image.width(), image.height());
   const Rgba* from = image.pixels().data();
   const Rgba* from_wear = wear.pixels().data();
@@ -163,12 +163,12 @@ Raster wear_alpha(const Raster& image, const Raster& wear, const WearReductions&
   std::size_t done = 0;
 #if defined(__SSE2__)
   const std::optional<LaneReductions> lanes = lane_reductions(reductions);
-#if defined(ZEV_EIGHT_PIXEL_LANES)
-  if (lanes && width == LaneWidth::eight_pixels) {
+#if defined(ZEV_CAN_COMPILE_AVX2)
+  if (lanes && width == VectorWidth::eight_pixels) {
     done = wear_eights(from, from_wear, to, count, *lanes);
   }
 #endif
-  if (lanes && width != LaneWidth::one_pixel) {
+  if (lanes && width != VectorWidth::one_pixel) {
     done += wear_fours(from + done, from_wear + done, to + done, count - done, *lanes);
   }
 #endif

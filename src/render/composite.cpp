@@ -9,7 +9,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(ZEV_EIGHT_PIXEL_LANES)
+#if defined(ZEV_CAN_COMPILE_AVX2)
 #include <immintrin.h>
 #endif
 
@@ -104,7 +104,7 @@ std::size_t composite_fours(const Rgba* top, const Rgba* under, Rgba* to, std::s
 }
 #endif
 
-#if defined(ZEV_EIGHT_PIXEL_LANES)
+#if defined(ZEV_CAN_COMPILE_AVX2)
 // The same steps as composite_fours, on eight pixels. The twins differ on purpose where
 // AVX2 has an instruction that SSE2 lacks: the table is applied with one rounding
 // multiply (vpmulhrsw), the layer's alpha is spread over its lanes by one byte shuffle
@@ -195,22 +195,22 @@ Rgba source_over(Rgba layer, Rgba image) {
 }
 
 Raster composite_over(const Raster& image, const Raster& layer, const DirtTable& table,
-                      [[maybe_unused]] LaneWidth width) {
+                      [[maybe_unused]] VectorWidth width) {
   assert(image.width() == layer.width() && image.height() == layer.height());
-  assert(lane_width_supported(width));
+  assert(vector_width_supported(width));
   Raster out = Raster::for_overwrite(image.width(), image.height());
   const Rgba* top = layer.pixels().data();
   const Rgba* under = image.pixels().data();
   Rgba* to = out.pixels().data();
   const std::size_t count = out.pixels().size();
   std::size_t done = 0;
-#if defined(ZEV_EIGHT_PIXEL_LANES)
-  if (width == LaneWidth::eight_pixels) {
+#if defined(ZEV_CAN_COMPILE_AVX2)
+  if (width == VectorWidth::eight_pixels) {
     done = composite_eights(top, under, to, count, table);
   }
 #endif
 #if defined(__SSE2__)
-  if (width != LaneWidth::one_pixel) {
+  if (width != VectorWidth::one_pixel) {
     done += composite_fours(top + done, under + done, to + done, count - done, table);
   }
 #endif

@@ -277,14 +277,15 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
 // `out` pixels. Stops with nothing when the source gives no row.
 template <typename Source>
 std::optional<Values> horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
-                                      LaneWidth lanes) {
+                                      VectorWidth vectors) {
   if (!pass.narrow) {
     return wide_horizontal_pass(src, first_line, lines, pass);
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   Values dst(static_cast<std::size_t>(pass.axis.out) * kChannels * static_cast<std::size_t>(lines));
-  const bool complete = run_horizontal<T>([&src](int y) { return src.row(y); }, first_line, lines,
-                                          narrow_table(pass, 0, pass.axis.out), lanes, dst.data());
+  const bool complete =
+      run_horizontal<T>([&src](int y) { return src.row(y); }, first_line, lines,
+                        narrow_table(pass, 0, pass.axis.out), vectors, dst.data());
   return complete ? std::optional<Values>(std::move(dst)) : std::nullopt;
 }
 
@@ -292,14 +293,14 @@ std::optional<Values> horizontal_pass(Source& src, int first_line, int lines, co
 // of the source.
 template <typename Source>
 Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
-                     LaneWidth lanes) {
+                     VectorWidth vectors) {
   if (!pass.narrow) {
     return wide_vertical_pass(src, values, pass, from, count);
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   Values dst(static_cast<std::size_t>(values) * static_cast<std::size_t>(count));
   run_vertical<T>([&src](int y) { return src.row(y); }, values, narrow_table(pass, from, count),
-                  lanes, dst.data());
+                  vectors, dst.data());
   return dst;
 }
 
@@ -335,7 +336,7 @@ struct Plan {
   Axis y;
   bool horizontal_first;
   RowWindow rows;
-  LaneWidth lanes;
+  VectorWidth vectors;
 };
 
 // Multiplications of a pass that makes `outputs` pixels on each of `lines` lines.
@@ -346,12 +347,12 @@ std::int64_t cost_of(Axis axis, int outputs, int lines) {
 // Picks the order that costs fewer multiplications for the whole picture, whichever
 // rows are wanted: the order changes rounding, and a band of rows must come out as it
 // does in the whole picture.
-Plan plan_passes(const Raster& src, int width, int height, RowWindow rows, LaneWidth lanes) {
+Plan plan_passes(const Raster& src, int width, int height, RowWindow rows, VectorWidth vectors) {
   const Axis x{src.width(), width};
   const Axis y{src.height(), height};
   const std::int64_t horizontal_first = cost_of(x, width, y.in) + cost_of(y, width, height);
   const std::int64_t vertical_first = cost_of(y, x.in, height) + cost_of(x, width, height);
-  return Plan{x, y, horizontal_first <= vertical_first, rows, lanes};
+  return Plan{x, y, horizontal_first <= vertical_first, rows, vectors};
 }
 
 // The source rows that the horizontal-first plan reads.
@@ -364,22 +365,22 @@ std::optional<Values> horizontal_then_vertical(Source& src, const Plan& plan,
                                                std::int64_t max_input) {
   const LineRange lines = rows_read_first(plan);
   const std::optional<Values> middle = horizontal_pass(src, lines.first, lines.end - lines.first,
-                                                       pass_axis(plan.x, max_input), plan.lanes);
+                                                       pass_axis(plan.x, max_input), plan.vectors);
   if (!middle) {
     return std::nullopt;
   }
   const auto stride = static_cast<std::size_t>(plan.x.out) * kChannels;
   Rows<std::int16_t> rows{middle->data(), stride, lines.first};
   return vertical_pass(rows, plan.x.out * kChannels, pass_axis(plan.y, kLimit), plan.rows.first,
-                       plan.rows.count, plan.lanes);
+                       plan.rows.count, plan.vectors);
 }
 
 template <typename Source>
 Values vertical_then_horizontal(Source& src, const Plan& plan, std::int64_t max_input) {
   const Values middle = vertical_pass(src, plan.x.in * kChannels, pass_axis(plan.y, max_input),
-                                      plan.rows.first, plan.rows.count, plan.lanes);
+                                      plan.rows.first, plan.rows.count, plan.vectors);
   Rows<std::int16_t> rows{middle.data(), static_cast<std::size_t>(plan.x.in) * kChannels};
-  return *horizontal_pass(rows, 0, plan.rows.count, pass_axis(plan.x, kLimit), plan.lanes);
+  return *horizontal_pass(rows, 0, plan.rows.count, pass_axis(plan.x, kLimit), plan.vectors);
 }
 
 // The passes on 8-bit values, or nothing when the picture has transparency. Rows that
@@ -478,10 +479,10 @@ Raster scale_lanczos(const Raster& src, int width, int height) {
 }
 
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
-                          LaneWidth lanes) {
+                          VectorWidth vectors) {
   check_target(width, height);
   assert(rows.first >= 0 && rows.count >= 0 && rows.first + rows.count <= height);
-  assert(lane_width_supported(lanes));
+  assert(vector_width_supported(vectors));
   if (src.width() == width && src.height() == height) {
     return rows_of(src, rows);
   }
@@ -491,7 +492,7 @@ Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow ro
   if (rows.count == 0) {
     return Raster(width, 0);
   }
-  const Plan plan = plan_passes(src, width, height, rows, lanes);
+  const Plan plan = plan_passes(src, width, height, rows, vectors);
   if (const std::optional<Values> opaque = resample_opaque(src, plan)) {
     return from_opaque(*opaque, width, rows.count);
   }

@@ -6,7 +6,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(ZEV_EIGHT_PIXEL_LANES)
+#if defined(ZEV_CAN_COMPILE_AVX2)
 #include <immintrin.h>
 #endif
 
@@ -116,7 +116,7 @@ inline void interleave_rows(const std::uint8_t* a, const std::uint8_t* b, __m128
   out[3] = _mm_unpackhi_epi8(high, zero);
 }
 
-#if defined(ZEV_EIGHT_PIXEL_LANES)
+#if defined(ZEV_CAN_COMPILE_AVX2)
 
 // Eight taps at a time. For 8-bit pixels the in-lane unpacks give the low half of the
 // register pixels 0..3 and the high half pixels 4..7, paired as (0,2), (1,3) and (4,6),
@@ -218,7 +218,7 @@ ZEV_TARGET_AVX2 int vertical_values_avx2(const T* const* rows, const std::int32_
   return v;
 }
 
-#endif  // ZEV_EIGHT_PIXEL_LANES
+#endif  // ZEV_CAN_COMPILE_AVX2
 
 #endif  // __SSE2__
 
@@ -229,11 +229,11 @@ ZEV_TARGET_AVX2 int vertical_values_avx2(const T* const* rows, const std::int32_
 template <typename T>
 class HorizontalKernel {
  public:
-  HorizontalKernel(const AxisTable& table, LaneWidth lanes)
+  HorizontalKernel(const AxisTable& table, VectorWidth vectors)
       : table_(table),
         shift_(shift_for<T>(table.bits)),
-        eight_(lanes == LaneWidth::eight_pixels && table.taps % 8 == 0),
-        four_(lanes != LaneWidth::one_pixel && !eight_) {
+        eight_(vectors == VectorWidth::eight_pixels && table.taps % 8 == 0),
+        four_(vectors != VectorWidth::one_pixel && !eight_) {
 #if defined(__SSE2__)
     const int outputs = static_cast<int>(table.first.size());
     for (int x = 0; x < outputs && (eight_ || four_); ++x) {
@@ -259,7 +259,7 @@ class HorizontalKernel {
   }
 
   void run(const T* src, std::int16_t* dst) const {
-#if defined(ZEV_EIGHT_PIXEL_LANES)
+#if defined(ZEV_CAN_COMPILE_AVX2)
     if (eight_) {
       horizontal_row_avx2(src, dst, table_, wide_pairs_.data(), shift_);
       return;
@@ -330,13 +330,13 @@ class HorizontalKernel {
 template <typename T>
 class VerticalKernel {
  public:
-  VerticalKernel(const AxisTable& table, LaneWidth lanes)
+  VerticalKernel(const AxisTable& table, VectorWidth vectors)
       : table_(table),
         shift_(shift_for<T>(table.bits)),
         pair_count_((table.taps + 1) / 2),
-        lanes_(lanes) {
+        vectors_(vectors) {
     const int outputs = static_cast<int>(table.first.size());
-    for (int y = 0; y < outputs && lanes != LaneWidth::one_pixel; ++y) {
+    for (int y = 0; y < outputs && vectors != VectorWidth::one_pixel; ++y) {
       const std::int16_t* w = window_weights(table, y);
       for (int k = 0; k < table.taps; k += 2) {
         pairs_.push_back(pair_value(w[k], k + 1 < table.taps ? w[k + 1] : std::int16_t{0}));
@@ -347,13 +347,13 @@ class VerticalKernel {
   // Output row y of `values` values from the rows rows[0..taps).
   void run(const T* const* rows, int y, std::int16_t* dst, int values) const {
     int v = 0;
-#if defined(ZEV_EIGHT_PIXEL_LANES)
-    if (lanes_ == LaneWidth::eight_pixels) {
+#if defined(ZEV_CAN_COMPILE_AVX2)
+    if (vectors_ == VectorWidth::eight_pixels) {
       v = vertical_values_avx2(rows, pairs(y), table_.taps, shift_, dst, values);
     }
 #endif
 #if defined(__SSE2__)
-    if (lanes_ != LaneWidth::one_pixel) {
+    if (vectors_ != VectorWidth::one_pixel) {
       v = run_fours(rows, y, dst, v, values);
     }
 #endif
@@ -395,7 +395,7 @@ class VerticalKernel {
   const AxisTable& table_;
   int shift_;
   int pair_count_;
-  LaneWidth lanes_;
+  VectorWidth vectors_;
   std::vector<std::int32_t> pairs_;
 };
 
@@ -403,8 +403,8 @@ class VerticalKernel {
 
 template <typename T>
 bool run_horizontal(const RowSource<T>& source, int first_row, int rows, const AxisTable& table,
-                    LaneWidth lanes, std::int16_t* dst) {
-  const HorizontalKernel<T> kernel(table, lanes);
+                    VectorWidth vectors, std::int16_t* dst) {
+  const HorizontalKernel<T> kernel(table, vectors);
   const std::size_t stride = table.first.size() * kChannels;
   for (int y = 0; y < rows; ++y) {
     const T* row = source(first_row + y);
@@ -417,9 +417,9 @@ bool run_horizontal(const RowSource<T>& source, int first_row, int rows, const A
 }
 
 template <typename T>
-void run_vertical(const RowSource<T>& source, int values, const AxisTable& table, LaneWidth lanes,
-                  std::int16_t* dst) {
-  const VerticalKernel<T> kernel(table, lanes);
+void run_vertical(const RowSource<T>& source, int values, const AxisTable& table,
+                  VectorWidth vectors, std::int16_t* dst) {
+  const VerticalKernel<T> kernel(table, vectors);
   std::vector<const T*> rows(static_cast<std::size_t>(table.taps));
   const int outputs = static_cast<int>(table.first.size());
   for (int n = 0; n < outputs; ++n) {
@@ -431,13 +431,13 @@ void run_vertical(const RowSource<T>& source, int values, const AxisTable& table
   }
 }
 
-template bool run_horizontal(const RowSource<std::uint8_t>&, int, int, const AxisTable&, LaneWidth,
-                             std::int16_t*);
-template bool run_horizontal(const RowSource<std::int16_t>&, int, int, const AxisTable&, LaneWidth,
-                             std::int16_t*);
-template void run_vertical(const RowSource<std::uint8_t>&, int, const AxisTable&, LaneWidth,
+template bool run_horizontal(const RowSource<std::uint8_t>&, int, int, const AxisTable&,
+                             VectorWidth, std::int16_t*);
+template bool run_horizontal(const RowSource<std::int16_t>&, int, int, const AxisTable&,
+                             VectorWidth, std::int16_t*);
+template void run_vertical(const RowSource<std::uint8_t>&, int, const AxisTable&, VectorWidth,
                            std::int16_t*);
-template void run_vertical(const RowSource<std::int16_t>&, int, const AxisTable&, LaneWidth,
+template void run_vertical(const RowSource<std::int16_t>&, int, const AxisTable&, VectorWidth,
                            std::int16_t*);
 
 }  // namespace zev::render::lanczos

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "render/lanczos_weights.h"
-#include "render/lane_width.h"
+#include "render/vector_width.h"
 
 namespace zev::render::lanczos {
 
@@ -38,21 +38,21 @@ using RowSource = std::function<const T*(int row)>;
 // source gives no row.
 template <typename T>
 bool run_horizontal(const RowSource<T>& source, int first_row, int rows, const AxisTable& table,
-                    LaneWidth lanes, std::int16_t* dst);
+                    VectorWidth vectors, std::int16_t* dst);
 
 // The vertical pass of `table`: one output row of `values` values per window, written
 // one after the other to `dst`.
 template <typename T>
-void run_vertical(const RowSource<T>& source, int values, const AxisTable& table, LaneWidth lanes,
-                  std::int16_t* dst);
+void run_vertical(const RowSource<T>& source, int values, const AxisTable& table,
+                  VectorWidth vectors, std::int16_t* dst);
 
 extern template bool run_horizontal(const RowSource<std::uint8_t>&, int, int, const AxisTable&,
-                                    LaneWidth, std::int16_t*);
+                                    VectorWidth, std::int16_t*);
 extern template bool run_horizontal(const RowSource<std::int16_t>&, int, int, const AxisTable&,
-                                    LaneWidth, std::int16_t*);
-extern template void run_vertical(const RowSource<std::uint8_t>&, int, const AxisTable&, LaneWidth,
-                                  std::int16_t*);
-extern template void run_vertical(const RowSource<std::int16_t>&, int, const AxisTable&, LaneWidth,
-                                  std::int16_t*);
+                                    VectorWidth, std::int16_t*);
+extern template void run_vertical(const RowSource<std::uint8_t>&, int, const AxisTable&,
+                                  VectorWidth, std::int16_t*);
+extern template void run_vertical(const RowSource<std::int16_t>&, int, const AxisTable&,
+                                  VectorWidth, std::int16_t*);
 
 }  // namespace zev::render::lanczos

@@ -16,7 +16,7 @@
 
 #include "render/error.h"
 #include "support/fake_pictures.h"
-#include "support/lane_widths.h"
+#include "support/vector_widths.h"
 
 namespace zev::render {
 namespace {
@@ -413,7 +413,7 @@ Raster rows_of(const Raster& full, RowWindow rows) {
 // pass goes first and whether the picture has alpha: tall enlargements (the shape
 // picture with its proportions kept), reductions with long windows, bands at both
 // edges, in the middle and of one row. Each lane width gives those same bytes.
-TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryLaneWidth) {
+TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
   struct Case {
     SizeCase size;
     std::vector<RowWindow> bands;
@@ -432,10 +432,10 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryLaneWidth) {
       const Raster src = noise(src_w, src_h, 0, 255, opaque, 11);
       const Raster full = scale_lanczos(src, width, height);
       for (const RowWindow band : c.bands) {
-        for (const LaneWidth lanes : test::supported_lane_widths()) {
-          ASSERT_EQ(scale_lanczos_rows(src, width, height, band, lanes), rows_of(full, band))
+        for (const VectorWidth vectors : test::supported_vector_widths()) {
+          ASSERT_EQ(scale_lanczos_rows(src, width, height, band, vectors), rows_of(full, band))
               << name_of(c.size) << (opaque ? " opaque" : " alpha") << ", rows " << band.first
-              << " + " << band.count << ", " << test::name_of(lanes);
+              << " + " << band.count << ", " << test::name_of(vectors);
         }
       }
     }
@@ -444,15 +444,15 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryLaneWidth) {
 
 // Every lane width gives the same bytes for the whole picture too, also where a
 // window is narrower than a group of taps and where the rows end in leftovers.
-TEST_P(ScaleSizes, EveryLaneWidthGivesTheSameBytes) {
+TEST_P(ScaleSizes, EveryVectorWidthGivesTheSameBytes) {
   const SizeCase c = GetParam();
   for (const bool opaque : {true, false}) {
     const Raster src = noise(c.src_w, c.src_h, 0, 255, opaque, 13);
     const RowWindow all{0, c.height};
-    const Raster one = scale_lanczos_rows(src, c.width, c.height, all, LaneWidth::one_pixel);
-    for (const LaneWidth lanes : test::supported_lane_widths()) {
-      ASSERT_EQ(scale_lanczos_rows(src, c.width, c.height, all, lanes), one)
-          << (opaque ? "opaque, " : "alpha, ") << test::name_of(lanes);
+    const Raster one = scale_lanczos_rows(src, c.width, c.height, all, VectorWidth::one_pixel);
+    for (const VectorWidth vectors : test::supported_vector_widths()) {
+      ASSERT_EQ(scale_lanczos_rows(src, c.width, c.height, all, vectors), one)
+          << (opaque ? "opaque, " : "alpha, ") << test::name_of(vectors);
     }
   }
 }
