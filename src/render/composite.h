@@ -10,7 +10,7 @@
 // (t a + d (255 - a)) / 255 with alpha 255. A layer pixel of alpha 0 leaves the image
 // pixel exactly as it was, also one of alpha 0 whose colour would otherwise be lost.
 
-#include "render/channel_table.h"
+#include "render/dirt_table.h"
 #include "render/raster.h"
 #include "render/vector_width.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "render/alpha_wear.h"
-#include "render/channel_table.h"
 #include "render/composite.h"
+#include "render/dirt_table.h"
 #include "support/fake_pictures.h"
 #include "support/vector_widths.h"
 
