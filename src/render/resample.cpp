@@ -499,7 +499,7 @@ Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow ro
   return from_premultiplied(resample_premultiplied(src, plan), width, rows.count);
 }
 
-Raster scale_in_stored_layout(const Picture& picture, int width, int height) {
+Raster scale_palette_by_nearest(const Picture& picture, int width, int height) {
   return picture.indexed ? scale_nearest(picture.pixels, width, height)
                          : scale_lanczos(picture.pixels, width, height);
 }

@@ -35,8 +35,8 @@ Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow ro
 // per pixel. Throws zev::Error when width or height is 0 or below.
 Raster scale_nearest(const Raster& src, int width, int height);
 
-// Scales a picture in the layout it is stored in: palette and 1-bit pictures by the
-// nearest source pixel, all others with Lanczos.
-Raster scale_in_stored_layout(const Picture& picture, int width, int height);
+// Palette and 1-bit pictures (Picture::indexed) scaled by the nearest source pixel, so
+// that they keep exactly their palette colours; true-colour pictures with Lanczos.
+Raster scale_palette_by_nearest(const Picture& picture, int width, int height);
 
 }  // namespace zev::render

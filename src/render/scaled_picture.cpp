@@ -32,10 +32,10 @@ Raster read_scaled(const PictureSource& pictures, const std::string& path,
   });
 }
 
-Raster read_scaled_in_stored_layout(const PictureSource& pictures, const std::string& path,
-                                    int width, int height) {
+Raster read_scaled_palette_by_nearest(const PictureSource& pictures, const std::string& path,
+                                      int width, int height) {
   return read_and_scale(pictures, path, [&](const Picture& picture) {
-    return scale_in_stored_layout(picture, width, height);
+    return scale_palette_by_nearest(picture, width, height);
   });
 }
 

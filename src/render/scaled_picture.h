@@ -28,8 +28,9 @@ struct ScaleTarget {
 Raster read_scaled(const PictureSource& pictures, const std::string& path,
                    const std::function<ScaleTarget(int width, int height)>& target);
 
-// Scaled in the layout it is stored in (the background picture).
-Raster read_scaled_in_stored_layout(const PictureSource& pictures, const std::string& path,
-                                    int width, int height);
+// Palette and 1-bit pictures scaled by the nearest source pixel, true-colour pictures
+// with Lanczos (the background picture).
+Raster read_scaled_palette_by_nearest(const PictureSource& pictures, const std::string& path,
+                                      int width, int height);
 
 }  // namespace zev::render

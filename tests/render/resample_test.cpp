@@ -346,7 +346,7 @@ TEST(ScaleNearest, KeepsOnlyTheSourceColours) {
     return s;
   }();
   for (const auto& [width, height] : {std::pair{31, 5}, std::pair{4, 19}, std::pair{1, 1}}) {
-    const Raster out = scale_in_stored_layout(Picture{src, true}, width, height);
+    const Raster out = scale_palette_by_nearest(Picture{src, true}, width, height);
     ASSERT_EQ(out.width(), width);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
@@ -367,9 +367,9 @@ TEST(ScaleNearest, KeepsOnlyTheSourceColours) {
 }
 
 // Pictures without a palette go through Lanczos: a hard edge gets in-between colours.
-TEST(ScaleInStoredLayout, PicturesWithoutPaletteUseLanczos) {
+TEST(ScalePaletteByNearest, PicturesWithoutPaletteUseLanczos) {
   const Raster src = test::split(8, 8, test::kBlack, test::kWhite);
-  const Raster out = scale_in_stored_layout(Picture{src, false}, 5, 5);
+  const Raster out = scale_palette_by_nearest(Picture{src, false}, 5, 5);
   const Rgba middle = out.at(2, 2);
   EXPECT_GT(middle.r, 0) << middle;
   EXPECT_LT(middle.r, 255) << middle;
