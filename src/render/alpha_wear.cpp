@@ -151,6 +151,7 @@ WearReductions wear_reductions(int intensity) {
   return reductions;
 }
 
+// Dispatched by vector width as composite_over (composite.cpp) is, its twin on purpose.
 Raster wear_alpha(const Raster& image, const Raster& wear, const WearReductions& reductions,
                   [[maybe_unused]] VectorWidth width) {
   assert(image.width() == wear.width() && image.height() == wear.height());

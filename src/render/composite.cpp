@@ -194,6 +194,8 @@ Rgba source_over(Rgba layer, Rgba image) {
           static_cast<std::uint8_t>((alpha + 127) / 255)};
 }
 
+// Dispatched by vector width as wear_alpha (alpha_wear.cpp) is: eight pixels at a time,
+// then four, then one. The twins stay apart on purpose, as each passes its own tables.
 Raster composite_over(const Raster& image, const Raster& layer, const DirtTable& table,
                       [[maybe_unused]] VectorWidth width) {
   assert(image.width() == layer.width() && image.height() == layer.height());

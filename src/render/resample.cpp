@@ -47,7 +47,7 @@
 // With SSE2 the taps are multiplied in pairs with pmaddwd (int16 x int16 summed into
 // int32) against weight pairs prepared once per call, with AVX2 eight at a time;
 // plain loops do the same arithmetic. Integer sums that cannot overflow do not depend
-// on their order, so every lane width gives the same bytes. The pass order that costs
+// on their order, so every vector width gives the same bytes. The pass order that costs
 // fewer multiplications goes first; when the horizontal pass goes first, rows are
 // premultiplied one at a time as it reads them. Only the source rows that the wanted
 // output rows reach are read.

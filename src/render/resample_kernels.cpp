@@ -222,7 +222,7 @@ ZEV_TARGET_AVX2 int vertical_values_avx2(const T* const* rows, const std::int32_
 
 #endif  // __SSE2__
 
-// One horizontal pass over rows of T at a lane width. For four pixels it holds, per
+// One horizontal pass over rows of T at a vector width. For four pixels it holds, per
 // output pixel and group of four taps, the weight pairs (w0, w2) and (w1, w3), matching
 // the lanes that load_four_pixels and the unpacks below produce; for eight, per group of
 // eight, the pairs that horizontal_row_avx2 needs.
@@ -324,9 +324,10 @@ class HorizontalKernel {
   bool four_;
 };
 
-// One vertical pass over rows of T at a lane width. Per output row it holds the weight
+// One vertical pass over rows of T at a vector width. Per output row it holds the weight
 // pairs (w0, w1), (w2, w3), ...; an odd last tap pairs with a copy of its own row under
-// weight 0.
+// weight 0. Its set-up has the shape of HorizontalKernel's, a twin on purpose: the pairs
+// are laid out for other unpacks.
 template <typename T>
 class VerticalKernel {
  public:

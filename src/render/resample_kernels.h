@@ -2,7 +2,7 @@
 // The inner loops of resampling with int16 weights: a horizontal and a vertical pass
 // over rows of 8-bit or working values (four per pixel), written three times, for one
 // pixel at a time, for SSE2 (pmaddwd on pairs of taps) and for AVX2 (eight taps or
-// thirty-two values at a time). A lane width picks the loops; the sums are exact
+// thirty-two values at a time). A vector width picks the loops; the sums are exact
 // integers that cannot overflow, so every width gives the same values.
 
 #include <algorithm>

@@ -412,7 +412,7 @@ Raster rows_of(const Raster& full, RowWindow rows) {
 // Any band of rows comes out byte for byte as in the whole scaled picture, whichever
 // pass goes first and whether the picture has alpha: tall enlargements (the shape
 // picture with its proportions kept), reductions with long windows, bands at both
-// edges, in the middle and of one row. Each lane width gives those same bytes.
+// edges, in the middle and of one row. Each vector width gives those same bytes.
 TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
   struct Case {
     SizeCase size;
@@ -442,7 +442,7 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
   }
 }
 
-// Every lane width gives the same bytes for the whole picture too, also where a
+// Every vector width gives the same bytes for the whole picture too, also where a
 // window is narrower than a group of taps and where the rows end in leftovers.
 TEST_P(ScaleSizes, EveryVectorWidthGivesTheSameBytes) {
   const SizeCase c = GetParam();
