@@ -18,7 +18,7 @@
 #include "io/picture_store.h"
 #include "render/design_settings.h"
 #include "render/pipeline.h"
-#include "render/resample.h"
+#include "render/scaled_picture.h"
 #include "statistics.h"
 
 namespace zev::bench {
@@ -152,7 +152,7 @@ void BM_LargeBackgroundScaleOnly(benchmark::State& state) {
   const std::string& path = bench_files().photo;
   const render::Picture picture = io::decode_picture(io::read_picture_file(path), path);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(render::scale_in_stored_layout(picture, 256, 256));
+    benchmark::DoNotOptimize(render::scale_palette_by_nearest(picture, 256, 256));
   }
 }
 

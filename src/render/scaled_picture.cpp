@@ -30,8 +30,8 @@ SharedRaster PictureSource::scaled(const SharedPicture& picture,
 
 Raster scale_picture(const Picture& picture, const ScaleRequest& request) {
   switch (request.scaling) {
-    case Scaling::stored_layout:
-      return scale_in_stored_layout(picture, request.width, request.height);
+    case Scaling::palette_by_nearest:
+      return scale_palette_by_nearest(picture, request.width, request.height);
     case Scaling::lanczos:
       break;
   }
@@ -39,6 +39,29 @@ Raster scale_picture(const Picture& picture, const ScaleRequest& request) {
     return scale_lanczos(picture.pixels, request.width, request.height);
   }
   return scale_lanczos_rows(picture.pixels, request.width, request.height, request.rows);
+}
+
+Raster scale_nearest(const Raster& src, int width, int height) {
+  check_scale_target(width, height);
+  if (src.width() == width && src.height() == height) {
+    return src;
+  }
+  Raster out = Raster::for_overwrite(width, height);
+  for (int y = 0; y < height; ++y) {
+    const int sy =
+        static_cast<int>((static_cast<long long>(y) * 2 + 1) * src.height() / (2LL * height));
+    for (int x = 0; x < width; ++x) {
+      const int sx =
+          static_cast<int>((static_cast<long long>(x) * 2 + 1) * src.width() / (2LL * width));
+      out.at(x, y) = src.at(sx, sy);
+    }
+  }
+  return out;
+}
+
+Raster scale_palette_by_nearest(const Picture& picture, int width, int height) {
+  return picture.indexed ? scale_nearest(picture.pixels, width, height)
+                         : scale_lanczos(picture.pixels, width, height);
 }
 
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path, int width,
@@ -56,10 +79,10 @@ SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
   });
 }
 
-SharedRaster read_scaled_in_stored_layout(const PictureSource& pictures, const std::string& path,
-                                          int width, int height) {
+SharedRaster read_scaled_palette_by_nearest(const PictureSource& pictures, const std::string& path,
+                                            int width, int height) {
   return read_and_scale(pictures, path, [=](const Picture&) {
-    return ScaleRequest{width, height, Scaling::stored_layout, RowWindow{0, height}};
+    return ScaleRequest{width, height, Scaling::palette_by_nearest, RowWindow{0, height}};
   });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Reading a picture and scaling it to an exact size in one step, so that every
-// failure (an undecodable file, a target of size 0) names the picture's file. The
-// result comes from the picture source, which may hand back one made before for the
+// failure (an undecodable file, a target of size 0) names the picture's file; and the
+// nearest-pixel scaling that pictures with a palette get instead of Lanczos. The result
+// of a read comes from the picture source, which may hand back one made before for the
 // same picture and request; callers that change it copy it first.
 
 #include <functional>
@@ -15,12 +16,12 @@ namespace zev::render {
 
 // How a picture is brought to an exact size.
 enum class Scaling {
-  lanczos,        // converted to RGBA, then Lanczos
-  stored_layout,  // palette and 1-bit pictures by the nearest pixel, all others Lanczos
+  lanczos,             // Lanczos on the RGBA pixels
+  palette_by_nearest,  // palette and 1-bit pictures by the nearest pixel, all others Lanczos
 };
 
 // Everything that decides a scaled result besides the picture itself. Only the rows in
-// `rows` are made (Lanczos only; the stored layout always makes every row).
+// `rows` are made (Lanczos only; palette_by_nearest always makes every row).
 struct ScaleRequest {
   int width;
   int height;
@@ -49,8 +50,16 @@ struct ScaleTarget {
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
                          const std::function<ScaleTarget(int width, int height)>& target);
 
-// Scaled in the layout it is stored in (the background picture).
-SharedRaster read_scaled_in_stored_layout(const PictureSource& pictures, const std::string& path,
-                                          int width, int height);
+// Scaling by the nearest source pixel, for pictures stored with a palette or one bit
+// per pixel. Throws zev::Error when width or height is 0 or below.
+Raster scale_nearest(const Raster& src, int width, int height);
+
+// Palette and 1-bit pictures (Picture::indexed) scaled by the nearest source pixel, so
+// that they keep exactly their palette colours; true-colour pictures with Lanczos.
+Raster scale_palette_by_nearest(const Picture& picture, int width, int height);
+
+// Read, then scaled by scale_palette_by_nearest (the background picture).
+SharedRaster read_scaled_palette_by_nearest(const PictureSource& pictures, const std::string& path,
+                                            int width, int height);
 
 }  // namespace zev::render

@@ -174,11 +174,11 @@ TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   EXPECT_EQ(later.read(path), picture);
   EXPECT_EQ(render::read_scaled(later, path, 7, 5), scaled);
   const auto other_size = render::read_scaled(later, path, 5, 7);
-  const auto stored_layout = render::read_scaled_in_stored_layout(later, path, 7, 5);
+  const auto by_palette = render::read_scaled_palette_by_nearest(later, path, 7, 5);
   EXPECT_NE(other_size, scaled);
-  EXPECT_NE(stored_layout, scaled);
+  EXPECT_NE(by_palette, scaled);
   EXPECT_EQ(*other_size, render::scale_lanczos(picture->pixels, 5, 7));
-  EXPECT_EQ(*stored_layout, render::scale_in_stored_layout(*picture, 7, 5));
+  EXPECT_EQ(*by_palette, render::scale_palette_by_nearest(*picture, 7, 5));
 
   // Rows of one size are results of their own too.
   const auto rows = [&](int first) {

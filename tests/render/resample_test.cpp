@@ -1,6 +1,7 @@
 // Picture scaling: Lanczos-3 on premultiplied colour, nearest pixel for palette pictures.
 
 #include "render/resample.h"
+#include "render/scaled_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 
 #include "render/error.h"
 #include "support/fake_pictures.h"
-#include "support/lane_widths.h"
+#include "support/vector_widths.h"
 
 namespace zev::render {
 namespace {
@@ -346,7 +347,7 @@ TEST(ScaleNearest, KeepsOnlyTheSourceColours) {
     return s;
   }();
   for (const auto& [width, height] : {std::pair{31, 5}, std::pair{4, 19}, std::pair{1, 1}}) {
-    const Raster out = scale_in_stored_layout(Picture{src, true}, width, height);
+    const Raster out = scale_palette_by_nearest(Picture{src, true}, width, height);
     ASSERT_EQ(out.width(), width);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
@@ -367,9 +368,9 @@ TEST(ScaleNearest, KeepsOnlyTheSourceColours) {
 }
 
 // Pictures without a palette go through Lanczos: a hard edge gets in-between colours.
-TEST(ScaleInStoredLayout, PicturesWithoutPaletteUseLanczos) {
+TEST(ScalePaletteByNearest, PicturesWithoutPaletteUseLanczos) {
   const Raster src = test::split(8, 8, test::kBlack, test::kWhite);
-  const Raster out = scale_in_stored_layout(Picture{src, false}, 5, 5);
+  const Raster out = scale_palette_by_nearest(Picture{src, false}, 5, 5);
   const Rgba middle = out.at(2, 2);
   EXPECT_GT(middle.r, 0) << middle;
   EXPECT_LT(middle.r, 255) << middle;
@@ -412,8 +413,8 @@ Raster rows_of(const Raster& full, RowWindow rows) {
 // Any band of rows comes out byte for byte as in the whole scaled picture, whichever
 // pass goes first and whether the picture has alpha: tall enlargements (the shape
 // picture with its proportions kept), reductions with long windows, bands at both
-// edges, in the middle and of one row. Each lane width gives those same bytes.
-TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryLaneWidth) {
+// edges, in the middle and of one row. Each vector width gives those same bytes.
+TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
   struct Case {
     SizeCase size;
     std::vector<RowWindow> bands;
@@ -432,27 +433,27 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryLaneWidth) {
       const Raster src = noise(src_w, src_h, 0, 255, opaque, 11);
       const Raster full = scale_lanczos(src, width, height);
       for (const RowWindow band : c.bands) {
-        for (const LaneWidth lanes : test::supported_lane_widths()) {
-          ASSERT_EQ(scale_lanczos_rows(src, width, height, band, lanes), rows_of(full, band))
+        for (const VectorWidth vectors : test::supported_vector_widths()) {
+          ASSERT_EQ(scale_lanczos_rows(src, width, height, band, vectors), rows_of(full, band))
               << name_of(c.size) << (opaque ? " opaque" : " alpha") << ", rows " << band.first
-              << " + " << band.count << ", " << test::name_of(lanes);
+              << " + " << band.count << ", " << test::name_of(vectors);
         }
       }
     }
   }
 }
 
-// Every lane width gives the same bytes for the whole picture too, also where a
+// Every vector width gives the same bytes for the whole picture too, also where a
 // window is narrower than a group of taps and where the rows end in leftovers.
-TEST_P(ScaleSizes, EveryLaneWidthGivesTheSameBytes) {
+TEST_P(ScaleSizes, EveryVectorWidthGivesTheSameBytes) {
   const SizeCase c = GetParam();
   for (const bool opaque : {true, false}) {
     const Raster src = noise(c.src_w, c.src_h, 0, 255, opaque, 13);
     const RowWindow all{0, c.height};
-    const Raster one = scale_lanczos_rows(src, c.width, c.height, all, LaneWidth::one_pixel);
-    for (const LaneWidth lanes : test::supported_lane_widths()) {
-      ASSERT_EQ(scale_lanczos_rows(src, c.width, c.height, all, lanes), one)
-          << (opaque ? "opaque, " : "alpha, ") << test::name_of(lanes);
+    const Raster one = scale_lanczos_rows(src, c.width, c.height, all, VectorWidth::one_pixel);
+    for (const VectorWidth vectors : test::supported_vector_widths()) {
+      ASSERT_EQ(scale_lanczos_rows(src, c.width, c.height, all, vectors), one)
+          << (opaque ? "opaque, " : "alpha, ") << test::name_of(vectors);
     }
   }
 }
