@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "design_file.h"
+#include "io/design_file.h"
 #include "io/picture_reader.h"
 #include "io/png_writer.h"
 #include "render/error.h"
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   const RenderRequest& request = std::get<RenderRequest>(parsed);
   zev::render::DesignSettings design;
   try {
-    design = zev::tools::load_design(request.design_path);
+    design = zev::io::load_design(request.design_path);
   } catch (const zev::Error& error) {
     std::cerr << "zev-render: " << error.what() << '\n';
     return kRefused;

@@ -1,7 +1,7 @@
 // The design-file loader: each key sets the design setting of that name, within the
 // ranges of its control; missing keys keep their defaults.
 
-#include "zev_render/design_file.h"
+#include "io/design_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 using render::DesignSettings;
 
 DesignSettings parse(const char* json) {
-  return tools::parse_design(json, "design.json");
+  return io::parse_design(json, "design.json");
 }
 
 TEST(DesignFile, MissingKeysKeepTheirDefaults) {

@@ -1,4 +1,4 @@
-#include "design_file.h"
+#include "io/design_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +12,7 @@
 #include "render/colour.h"
 #include "render/error.h"
 
-namespace zev::tools {
+namespace zev::io {
 namespace {
 
 using render::DesignSettings;
@@ -159,4 +159,4 @@ DesignSettings load_design(const std::string& path) {
   return parse_design(file.readAll(), path);
 }
 
-}  // namespace zev::tools
+}  // namespace zev::io
