@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <algorithm>
 #include <cmath>
 
 #include "render/colour.h"
@@ -52,16 +51,16 @@ class KeyReader {
     return value.toString().toStdString();
   }
 
-  std::string shape_name(const QJsonValue& value) const {
-    const std::string name = value.toString().toStdString();
-    if (!value.isString() || std::find(render::shape_options.begin(), render::shape_options.end(),
-                                       name) == render::shape_options.end()) {
-      refuse(
-          "expected one of the shape names \"No Shape\", \"Circle\", \"Square\", "
-          "\"4-Point Star\" to \"8-Point Star\" and \"Diamond\", got " +
-          value_text(value));
+  std::string choice(const QJsonValue& value, const render::ChoiceSetting& setting) const {
+    const std::string text = value.toString().toStdString();
+    if (!value.isString() || !setting.allows(text)) {
+      std::string entries;
+      for (const std::string_view entry : setting.entries) {
+        entries += (entries.empty() ? "\"" : ", \"") + std::string(entry) + "\"";
+      }
+      refuse("expected one of " + entries + ", got " + value_text(value));
     }
-    return name;
+    return text;
   }
 
   std::string image_path(const QJsonValue& value) const {
@@ -116,9 +115,11 @@ bool set_field(DesignSettings& design, const std::string& key, const QJsonValue&
       return true;
     }
   }
-  if (key == "shape_type") {
-    design.shape_type.set(reader.shape_name(value));
-    return true;
+  for (const auto& setting : render::choice_settings) {
+    if (setting.name == key) {
+      (design.*setting.field).set(reader.choice(value, setting));
+      return true;
+    }
   }
   return false;
 }

@@ -48,23 +48,26 @@ QCheckBox* bound_check_box(const std::string& name, const QString& text,
   return control;
 }
 
-QComboBox* bound_shape_menu(render::BoundValue<std::string>& cell, Action after_change) {
+QComboBox* bound_option_menu(const render::ChoiceSetting& setting,
+                             render::BoundValue<std::string>& cell, Action after_change) {
   auto* control = new QComboBox;
-  control->setObjectName("shape_type");
-  for (std::string_view option : render::shape_options) {
+  const std::string name(setting.name);
+  control->setObjectName(QString::fromStdString(name));
+  for (std::string_view option : setting.entries) {
     control->addItem(QString::fromUtf8(option.data(), static_cast<qsizetype>(option.size())));
   }
   const int shown = control->findText(QString::fromStdString(cell.get()));
-  assert(shown >= 0 && "shape_type holds a shape name");
+  assert(shown >= 0 && "a choice setting holds one of its entries");
   control->setCurrentIndex(shown);
   // activated, unlike currentIndexChanged, also fires when the shown entry is chosen again.
-  QObject::connect(control, &QComboBox::textActivated, control,
-                   [&cell, after = std::move(after_change)](const QString& chosen) {
-                     guarded(change_of("shape_type"), [&] {
-                       cell.set(chosen.toStdString());
-                       after();
-                     });
-                   });
+  QObject::connect(
+      control, &QComboBox::textActivated, control,
+      [&cell, after = std::move(after_change), what = change_of(name)](const QString& chosen) {
+        guarded(what, [&] {
+          cell.set(chosen.toStdString());
+          after();
+        });
+      });
   return control;
 }
 

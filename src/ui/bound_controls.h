@@ -10,6 +10,7 @@
 #include <string>
 
 #include "render/bound_value.h"
+#include "render/design_settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,9 +29,10 @@ ValueSlider* bound_slider(const std::string& name, render::BoundValue<int>& cell
 QCheckBox* bound_check_box(const std::string& name, const QString& text,
                            render::BoundValue<bool>& cell, Action after_change);
 
-// The option menu of the shape names. Choosing the entry already shown writes and
+// An option menu of the setting's entries. Choosing the entry already shown writes and
 // refreshes as well.
-QComboBox* bound_shape_menu(render::BoundValue<std::string>& cell, Action after_change);
+QComboBox* bound_option_menu(const render::ChoiceSetting& setting,
+                             render::BoundValue<std::string>& cell, Action after_change);
 
 // A button that runs `command` when pressed.
 QPushButton* command_button(const QString& text, Action command);

@@ -76,8 +76,9 @@ class GroupFiller {
           cell);
   }
 
-  void shape_menu(Cell cell) {
-    place(bound_shape_menu(editor_.design().shape_type, refresh()), cell);
+  void option_menu(render::BoundValue<std::string> DesignSettings::*field, Cell cell) {
+    const auto& setting = setting_of(render::choice_settings, field);
+    place(bound_option_menu(setting, editor_.design().*field, refresh()), cell);
   }
 
   QPushButton* button(const char* text, Action command, Cell cell) {
@@ -132,7 +133,7 @@ void ImagePreviewGenerator::build_control_panel(QWidget* controls_frame) {
 
   GroupFiller shape(*this, shape_frame, 0);
   shape.label("Shape:", {.row = 0, .column = 0, .align = Left});
-  shape.shape_menu({.row = 0, .column = 1, .align = Right});
+  shape.option_menu(&DesignSettings::shape_type, {.row = 0, .column = 1, .align = Right});
   shape.label("Shape Size:", {.row = 1, .column = 0, .align = Left});
   shape.slider(&DesignSettings::shape_size, {.row = 1, .column = 1, .align = Right});
   shape.button("Shape Color", [this] { choose_color("shape_color"); },
