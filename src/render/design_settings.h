@@ -39,6 +39,8 @@ struct DesignSettings {
   std::string shape_image_path;
   BoundValue<bool> retain_aspect_ratio{true};
   BoundValue<bool> enable_image{false};
+
+  bool operator==(const DesignSettings&) const = default;
 };
 
 // The shape menu's entries, in menu order; the first is the default.

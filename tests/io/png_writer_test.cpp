@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "io/picture_reader.h"
-#include "support/temp_folder.h"
 #include "render/error.h"
 #include "support/fake_pictures.h"
+#include "support/temp_folder.h"
 
 namespace zev::io {
 namespace {
