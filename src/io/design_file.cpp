@@ -1,7 +1,6 @@
 #include "io/design_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "io/regular_file.h"
 #include "render/colour.h"
 #include "render/error.h"
 
@@ -225,15 +225,8 @@ DesignSettings parse_design(const QByteArray& json, const std::string& file_name
 }
 
 DesignSettings load_design(const std::string& path) {
-  const QString name = QString::fromStdString(path);
-  if (QFileInfo(name).isDir()) {
-    throw Error("cannot read design file \"" + path + "\": it is a directory");
-  }
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw Error("cannot read design file \"" + path + "\": " + file.errorString().toStdString());
-  }
-  return parse_design(file.readAll(), path);
+  constexpr qint64 kMaxDesignFileBytes = qint64{1} << 20;
+  return parse_design(io::read_regular_file(path, kMaxDesignFileBytes, "design file"), path);
 }
 
 }  // namespace zev::io
