@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "io/file_replace.h"
 #include "io/regular_file.h"
 #include "render/colour.h"
 #include "render/error.h"
@@ -222,6 +223,10 @@ DesignSettings parse_design(const QByteArray& json, const std::string& file_name
     }
   }
   return design;
+}
+
+void save_design(const DesignSettings& design, const std::string& path) {
+  replace_file(path, design_to_json(design, path));
 }
 
 DesignSettings load_design(const std::string& path) {

@@ -26,6 +26,10 @@ render::DesignSettings parse_design(const QByteArray& json, const std::string& f
 // settings in the order of DesignSettings, pretty-printed UTF-8, unset pictures as null.
 QByteArray design_to_json(const render::DesignSettings& design, const std::string& file_name);
 
+// Writes the design file at `path` as one atomic replacement (replace_file); throws
+// zev::Error naming the file and the cause.
+void save_design(const render::DesignSettings& design, const std::string& path);
+
 // Reads and parses the file; throws zev::Error naming the file when it is not a regular
 // file of at most 1 MB or cannot be read.
 render::DesignSettings load_design(const std::string& path);

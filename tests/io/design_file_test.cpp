@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "render/error.h"
+#include "support/temp_folder.h"
 
 namespace zev::test {
 namespace {
@@ -212,6 +213,40 @@ TEST(DesignFile, PicturePathsFollowTheDesignFilesFolder) {
     EXPECT_EQ(io::parse_design(QByteArray::fromStdString(json), c.design_file).bg_image_path,
               c.read)
         << c.stored << " in " << c.design_file;
+  }
+}
+
+// A folder holding a design and its pictures can be moved: the pictures are found at
+// their new place. A picture outside the folder keeps its absolute path.
+TEST(DesignFile, SavedFolderMovesWithItsPictures) {
+  const TempFolder temp;
+  const QString before = QString::fromStdString(temp.file("before"));
+  const QString after = QString::fromStdString(temp.file("after"));
+  ASSERT_TRUE(QDir().mkpath(before + "/pics"));
+  DesignSettings design = every_setting_changed();
+  design.bg_image_path = (before + "/pics/bg.png").toStdString();
+  design.stripe_image_path = (before + "/stripe.png").toStdString();
+  design.shape_image_path = "/elsewhere/shape.png";
+  io::save_design(design, (before + "/design.json").toStdString());
+
+  ASSERT_TRUE(QDir().rename(before, after));
+  const DesignSettings moved = io::load_design((after + "/design.json").toStdString());
+  EXPECT_EQ(moved.bg_image_path, (after + "/pics/bg.png").toStdString());
+  EXPECT_EQ(moved.stripe_image_path, (after + "/stripe.png").toStdString());
+  EXPECT_EQ(moved.shape_image_path, "/elsewhere/shape.png");
+  design.bg_image_path = moved.bg_image_path;
+  design.stripe_image_path = moved.stripe_image_path;
+  EXPECT_TRUE(moved == design);
+}
+
+TEST(DesignFile, SaveFailureNamesTheFile) {
+  const TempFolder temp;
+  const std::string path = temp.file("no such folder/design.json");
+  try {
+    io::save_design(DesignSettings{}, path);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
   }
 }
 
