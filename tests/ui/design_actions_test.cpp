@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,10 @@
 #include <QShortcut>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "io/design_file.h"
 #include "ui/panel_driver.h"
@@ -293,7 +297,42 @@ TEST_F(DesignActions, ResetReturnsEveryDefaultAndIsUndoable) {
   expect_controls_show_design();
 }
 
-TEST_F(DesignActions, PictureChosenOrClearedByCancelIsAStep) {
+// A drag runs from the press of the handle to its release, as the slider reports it.
+void drag(QSlider* slider, std::initializer_list<int> positions) {
+  slider->setSliderDown(true);
+  for (const int position : positions) {
+    slider->setSliderPosition(position);
+  }
+  slider->setSliderDown(false);
+}
+
+TEST_F(DesignActions, EachDragAndEachRunOfKeysIsOneStep) {
+  drag(width_slider(), {45, 50, 60});
+  drag(width_slider(), {50, 30});
+  press_key(width_slider(), Qt::Key_Left);
+  press_key(width_slider(), Qt::Key_Left);
+  press_key(slider("stripe_height")->slider(), Qt::Key_Left);
+  press_key(width_slider(), Qt::Key_Left);
+  // (stripe width, stripe height) after each undo; the last finds nothing to undo.
+  const std::vector<std::pair<int, int>> undone{{28, 259}, {28, 260}, {30, 260},
+                                                {60, 260}, {40, 260}, {40, 260}};
+  std::vector<std::pair<int, int>> shown;
+  for (std::size_t i = 0; i < undone.size(); ++i) {
+    press("Ctrl+Z");
+    shown.emplace_back(width_slider()->value(), design().stripe_height.get());
+  }
+  EXPECT_EQ(shown, undone);
+}
+
+TEST_F(DesignActions, ColourAndPictureChosenOrClearedByCancelAreSteps) {
+  answering({[](QWidget* dialog) {
+              auto* chooser = qobject_cast<QColorDialog*>(dialog);
+              ASSERT_NE(chooser, nullptr);
+              chooser->setCurrentColor(QColor("#123456"));
+              chooser->accept();
+            }},
+            [&] { click(button("Shape Color")); });
+  EXPECT_EQ(design().shape_color, "#123456");
   const QString picture = write_picture("stripe.png", Qt::green);
   answering({choose_file(picture)}, [&] { click(button("Stripe Image")); });
   answering({cancel_file()}, [&] { click(button("Stripe Image")); });
@@ -303,6 +342,9 @@ TEST_F(DesignActions, PictureChosenOrClearedByCancelIsAStep) {
   EXPECT_EQ(design().stripe_image_path, picture.toStdString());
   press("Ctrl+Z");
   EXPECT_EQ(design().stripe_image_path, "");
+  press("Ctrl+Z");
+  EXPECT_EQ(design().shape_color, "#0000FF");
+  press("Ctrl+Y");
   press("Ctrl+Y");
   EXPECT_EQ(design().stripe_image_path, picture.toStdString());
 }
