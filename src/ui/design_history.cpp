@@ -50,7 +50,9 @@ class DesignStep : public QUndoCommand {
 }  // namespace
 
 DesignHistory::DesignHistory(const DesignSettings& start, ShowDesign show)
-    : show_(std::move(show)), recorded_(start) {}
+    : show_(std::move(show)), recorded_(start) {
+  stack_.setUndoLimit(kStepLimit);
+}
 
 void DesignHistory::record(const DesignSettings& now, const std::string& gesture) {
   if (now == recorded_) {

@@ -4,7 +4,7 @@
 // an opened file and a reset alike. Changes that carry the same non-empty gesture (one
 // slider drag, or a run of key presses on one slider) form one step, as long as no other
 // change, undo or redo came in between. A change that leaves the design as it was makes
-// no step.
+// no step. The history keeps the last kStepLimit steps, so a long session stays small.
 
 #include <QUndoStack>
 #include <functional>
@@ -17,6 +17,7 @@ namespace zev::ui {
 class DesignHistory {
  public:
   using ShowDesign = std::function<void(const render::DesignSettings&)>;
+  static constexpr int kStepLimit = 1000;
 
   // `start` is the design now shown; `show` puts a design into the settings and the
   // controls when a step is undone or redone (without refreshing).

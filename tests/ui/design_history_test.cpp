@@ -105,5 +105,18 @@ TEST(DesignHistory, NoStepJoinsAcrossAnUndoOrARedo) {
   EXPECT_EQ(r.undo_all(), (std::vector<int>{41, 40}));
 }
 
+// The oldest steps go first: after kStepLimit + 5 changes, undoing ends at the fifth.
+TEST(DesignHistory, KeepsOnlyTheNewestSteps) {
+  WidthHistory h;
+  const int changes = ui::DesignHistory::kStepLimit + 5;
+  for (int i = 1; i <= changes; ++i) {
+    h.change(1000 + i);
+  }
+  const std::vector<int> shown = h.undo_all();
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(ui::DesignHistory::kStepLimit));
+  EXPECT_EQ(shown.front(), 1000 + changes - 1);
+  EXPECT_EQ(shown.back(), 1005);
+}
+
 }  // namespace
 }  // namespace zev::test
