@@ -81,13 +81,6 @@ using namespace lanczos;
 constexpr std::int64_t kPremultipliedOne = 255 * 255 / 4;  // alpha 255, premultiplied scale
 constexpr std::int64_t kLimit = 32767;                     // largest working value a pass reads
 
-void check_target(int width, int height) {
-  if (width <= 0 || height <= 0) {
-    throw Error("cannot scale a picture to " + std::to_string(width) + " x " +
-                std::to_string(height) + " pixels");
-  }
-}
-
 // ---------------------------------------------------------------------------------
 // Sources of rows
 
@@ -455,32 +448,21 @@ Raster rows_of(const Raster& src, RowWindow rows) {
 
 }  // namespace
 
-Raster scale_nearest(const Raster& src, int width, int height) {
-  check_target(width, height);
-  if (src.width() == width && src.height() == height) {
-    return src;
+void check_scale_target(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    throw Error("cannot scale a picture to " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels");
   }
-  Raster out = Raster::for_overwrite(width, height);
-  for (int y = 0; y < height; ++y) {
-    const int sy =
-        static_cast<int>((static_cast<long long>(y) * 2 + 1) * src.height() / (2LL * height));
-    for (int x = 0; x < width; ++x) {
-      const int sx =
-          static_cast<int>((static_cast<long long>(x) * 2 + 1) * src.width() / (2LL * width));
-      out.at(x, y) = src.at(sx, sy);
-    }
-  }
-  return out;
 }
 
 Raster scale_lanczos(const Raster& src, int width, int height) {
-  check_target(width, height);
+  check_scale_target(width, height);
   return scale_lanczos_rows(src, width, height, RowWindow{0, height});
 }
 
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
                           VectorWidth vectors) {
-  check_target(width, height);
+  check_scale_target(width, height);
   assert(rows.first >= 0 && rows.count >= 0 && rows.first + rows.count <= height);
   assert(vector_width_supported(vectors));
   if (src.width() == width && src.height() == height) {
@@ -497,11 +479,6 @@ Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow ro
     return from_opaque(*opaque, width, rows.count);
   }
   return from_premultiplied(resample_premultiplied(src, plan), width, rows.count);
-}
-
-Raster scale_palette_by_nearest(const Picture& picture, int width, int height) {
-  return picture.indexed ? scale_nearest(picture.pixels, width, height)
-                         : scale_lanczos(picture.pixels, width, height);
 }
 
 }  // namespace zev::render

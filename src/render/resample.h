@@ -7,11 +7,14 @@
 // black once made opaque. A picture that already has the target size comes back
 // unchanged, colour under alpha 0 included.
 
-#include "render/picture_source.h"
 #include "render/raster.h"
 #include "render/vector_width.h"
 
 namespace zev::render {
+
+// Throws zev::Error naming the size when a scaling target's width or height is 0 or
+// below.
+void check_scale_target(int width, int height);
 
 // Lanczos-3 scaling to width x height. Throws zev::Error when either is 0 or below.
 Raster scale_lanczos(const Raster& src, int width, int height);
@@ -30,13 +33,5 @@ struct RowWindow {
 // height is 0 or below.
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
                           VectorWidth vectors = widest_vector_width());
-
-// Scaling by the nearest source pixel, for pictures stored with a palette or one bit
-// per pixel. Throws zev::Error when width or height is 0 or below.
-Raster scale_nearest(const Raster& src, int width, int height);
-
-// Palette and 1-bit pictures (Picture::indexed) scaled by the nearest source pixel, so
-// that they keep exactly their palette colours; true-colour pictures with Lanczos.
-Raster scale_palette_by_nearest(const Picture& picture, int width, int height);
 
 }  // namespace zev::render

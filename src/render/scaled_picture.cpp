@@ -18,6 +18,29 @@ Raster read_and_scale(const PictureSource& pictures, const std::string& path, Sc
 
 }  // namespace
 
+Raster scale_nearest(const Raster& src, int width, int height) {
+  check_scale_target(width, height);
+  if (src.width() == width && src.height() == height) {
+    return src;
+  }
+  Raster out = Raster::for_overwrite(width, height);
+  for (int y = 0; y < height; ++y) {
+    const int sy =
+        static_cast<int>((static_cast<long long>(y) * 2 + 1) * src.height() / (2LL * height));
+    for (int x = 0; x < width; ++x) {
+      const int sx =
+          static_cast<int>((static_cast<long long>(x) * 2 + 1) * src.width() / (2LL * width));
+      out.at(x, y) = src.at(sx, sy);
+    }
+  }
+  return out;
+}
+
+Raster scale_palette_by_nearest(const Picture& picture, int width, int height) {
+  return picture.indexed ? scale_nearest(picture.pixels, width, height)
+                         : scale_lanczos(picture.pixels, width, height);
+}
+
 Raster read_scaled(const PictureSource& pictures, const std::string& path, int width, int height) {
   return read_and_scale(pictures, path, [&](const Picture& picture) {
     return scale_lanczos(picture.pixels, width, height);

@@ -1,6 +1,7 @@
 #pragma once
 // Reading a picture and scaling it to an exact size in one step, so that every
-// failure (an undecodable file, a target of size 0) names the picture's file.
+// failure (an undecodable file, a target of size 0) names the picture's file; and the
+// nearest-pixel scaling that pictures with a palette get instead of Lanczos.
 
 #include <functional>
 #include <string>
@@ -28,8 +29,15 @@ struct ScaleTarget {
 Raster read_scaled(const PictureSource& pictures, const std::string& path,
                    const std::function<ScaleTarget(int width, int height)>& target);
 
-// Palette and 1-bit pictures scaled by the nearest source pixel, true-colour pictures
-// with Lanczos (the background picture).
+// Scaling by the nearest source pixel, for pictures stored with a palette or one bit
+// per pixel. Throws zev::Error when width or height is 0 or below.
+Raster scale_nearest(const Raster& src, int width, int height);
+
+// Palette and 1-bit pictures (Picture::indexed) scaled by the nearest source pixel, so
+// that they keep exactly their palette colours; true-colour pictures with Lanczos.
+Raster scale_palette_by_nearest(const Picture& picture, int width, int height);
+
+// Read, then scaled by scale_palette_by_nearest (the background picture).
 Raster read_scaled_palette_by_nearest(const PictureSource& pictures, const std::string& path,
                                       int width, int height);
 

@@ -1,6 +1,7 @@
 // Picture scaling: Lanczos-3 on premultiplied colour, nearest pixel for palette pictures.
 
 #include "render/resample.h"
+#include "render/scaled_picture.h"
 
 #include <gtest/gtest.h>
 
