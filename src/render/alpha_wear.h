@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "render/lane_width.h"
 #include "render/raster.h"
+#include "render/vector_width.h"
 
 namespace zev::render {
 
@@ -26,6 +26,6 @@ WearReductions wear_reductions(int intensity);
 // `width` picks how many pixels go per instruction (a supported one); the results are
 // the same for all.
 Raster wear_alpha(const Raster& image, const Raster& wear, const WearReductions& reductions,
-                  LaneWidth width = widest_lane_width());
+                  VectorWidth width = widest_vector_width());
 
 }  // namespace zev::render

@@ -4,10 +4,12 @@
 #include <cassert>
 #include <cstdint>
 
+#include "render/q15_share.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(ZEV_EIGHT_PIXEL_LANES)
+#if defined(ZEV_CAN_COMPILE_AVX2)
 #include <immintrin.h>
 #endif
 
@@ -102,18 +104,22 @@ std::size_t composite_fours(const Rgba* top, const Rgba* under, Rgba* to, std::s
 }
 #endif
 
-#if defined(ZEV_EIGHT_PIXEL_LANES)
-// The same steps as composite_fours, on eight pixels, except that the table is applied
-// with one rounding multiply, (p x M + 2^14) >> 15 with M = ceil(I x 2^15 / 100): p x M
-// / 2^15 exceeds p x I / 100 by less than 256 / 2^15 < 0.01, so adding one half and
-// dropping the fraction gives the table's entry, halves upward included. At I = 100,
-// M = 2^15 - 1 is within a 2^15-th of 1 and still gives p.
+#if defined(ZEV_CAN_COMPILE_AVX2)
+// The same steps as composite_fours, on eight pixels. The twins differ on purpose where
+// AVX2 has an instruction that SSE2 lacks: the table is applied with one rounding
+// multiply (vpmulhrsw), the layer's alpha is spread over its lanes by one byte shuffle
+// (vpshufb) and an opaque group is recognised by one test (vptest); SSE2 takes two or
+// three instructions for each. The rounding multiply is (p x M + 2^14) >> 15 with
+// M = q15_share(I): p x M / 2^15 is too close to p x I / 100 to reach the next
+// hundredth, so adding one half and dropping the fraction gives the table's entry,
+// halves upward included. At I = 100, M is cut to 2^15 - 1 (a signed multiplier),
+// within a 2^15-th of 1, and still gives p.
 struct WideLanes {
   __m256i share, full, half, by_257, even_bytes, opaque, alpha_twice;
 };
 
 ZEV_TARGET_AVX2 WideLanes wide_lanes_for(int intensity) {
-  const int share = std::min((intensity * 32768 + 99) / 100, 32767);
+  const int share = std::min(q15_share(intensity), 32767);
   return {
       _mm256_set1_epi16(static_cast<short>(share)), _mm256_set1_epi16(255), _mm256_set1_epi16(128),
       _mm256_set1_epi16(257), _mm256_set1_epi16(0x00FF),
@@ -188,23 +194,25 @@ Rgba source_over(Rgba layer, Rgba image) {
           static_cast<std::uint8_t>((alpha + 127) / 255)};
 }
 
+// Dispatched by vector width as wear_alpha (alpha_wear.cpp) is: eight pixels at a time,
+// then four, then one. The twins stay apart on purpose, as each passes its own tables.
 Raster composite_over(const Raster& image, const Raster& layer, const DirtTable& table,
-                      [[maybe_unused]] LaneWidth width) {
+                      [[maybe_unused]] VectorWidth width) {
   assert(image.width() == layer.width() && image.height() == layer.height());
-  assert(lane_width_supported(width));
+  assert(vector_width_supported(width));
   Raster out = Raster::for_overwrite(image.width(), image.height());
   const Rgba* top = layer.pixels().data();
   const Rgba* under = image.pixels().data();
   Rgba* to = out.pixels().data();
   const std::size_t count = out.pixels().size();
   std::size_t done = 0;
-#if defined(ZEV_EIGHT_PIXEL_LANES)
-  if (width == LaneWidth::eight_pixels) {
+#if defined(ZEV_CAN_COMPILE_AVX2)
+  if (width == VectorWidth::eight_pixels) {
     done = composite_eights(top, under, to, count, table);
   }
 #endif
 #if defined(__SSE2__)
-  if (width != LaneWidth::one_pixel) {
+  if (width != VectorWidth::one_pixel) {
     done += composite_fours(top + done, under + done, to + done, count - done, table);
   }
 #endif

@@ -10,9 +10,9 @@
 // (t a + d (255 - a)) / 255 with alpha 255. A layer pixel of alpha 0 leaves the image
 // pixel exactly as it was, also one of alpha 0 whose colour would otherwise be lost.
 
-#include "render/channel_table.h"
-#include "render/lane_width.h"
+#include "render/dirt_table.h"
 #include "render/raster.h"
+#include "render/vector_width.h"
 
 namespace zev::render {
 
@@ -23,6 +23,6 @@ Rgba source_over(Rgba layer, Rgba image);
 // `width` picks how many pixels go per instruction (a supported one); the results are
 // the same for all.
 Raster composite_over(const Raster& image, const Raster& layer, const DirtTable& table,
-                      LaneWidth width = widest_lane_width());
+                      VectorWidth width = widest_vector_width());
 
 }  // namespace zev::render

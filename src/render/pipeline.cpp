@@ -19,7 +19,8 @@ Raster create_background(const RenderContext& ctx) {
   const DesignSettings& design = ctx.design;
   if (design.use_bg_image.get() && path_counts(ctx.pictures, design.bg_image_path)) {
     // The picture replaces every pixel, alpha included, so there is nothing to fill.
-    return read_scaled_in_stored_layout(ctx.pictures, design.bg_image_path, kImageSize, kImageSize);
+    return read_scaled_palette_by_nearest(ctx.pictures, design.bg_image_path, kImageSize,
+                                          kImageSize);
   }
   return Raster(
       kImageSize, kImageSize,

@@ -7,20 +7,31 @@
 // black once made opaque. A picture that already has the target size comes back
 // unchanged, colour under alpha 0 included.
 
-#include "render/picture_source.h"
 #include "render/raster.h"
+#include "render/vector_width.h"
 
 namespace zev::render {
+
+// Throws zev::Error naming the size when a scaling target's width or height is 0 or
+// below.
+void check_scale_target(int width, int height);
 
 // Lanczos-3 scaling to width x height. Throws zev::Error when either is 0 or below.
 Raster scale_lanczos(const Raster& src, int width, int height);
 
-// Scaling by the nearest source pixel, for pictures stored with a palette or one bit
-// per pixel. Throws zev::Error when width or height is 0 or below.
-Raster scale_nearest(const Raster& src, int width, int height);
+// The rows [first, first + count) of a picture scaled to width x height.
+struct RowWindow {
+  int first = 0;
+  int count = 0;
+};
 
-// Scales a picture in the layout it is stored in: palette and 1-bit pictures by the
-// nearest source pixel, all others with Lanczos.
-Raster scale_in_stored_layout(const Picture& picture, int width, int height);
+// Lanczos-3 scaling to width x height that makes only the rows in `rows`, which must
+// lie inside the target: the result is `rows.count` rows high and equals those rows of
+// scale_lanczos(src, width, height) byte for byte. Work and memory follow the rows
+// made, not the target's height. `vectors` picks how many values go per instruction (a
+// supported width); every width gives the same bytes. Throws zev::Error when width or
+// height is 0 or below.
+Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
+                          VectorWidth vectors = widest_vector_width());
 
 }  // namespace zev::render

@@ -18,22 +18,47 @@ Raster read_and_scale(const PictureSource& pictures, const std::string& path, Sc
 
 }  // namespace
 
-Raster read_scaled(const PictureSource& pictures, const std::string& path, int width, int height) {
-  return read_scaled(pictures, path, [=](int, int) { return PictureSize{width, height}; });
+Raster scale_nearest(const Raster& src, int width, int height) {
+  check_scale_target(width, height);
+  if (src.width() == width && src.height() == height) {
+    return src;
+  }
+  Raster out = Raster::for_overwrite(width, height);
+  for (int y = 0; y < height; ++y) {
+    const int sy =
+        static_cast<int>((static_cast<long long>(y) * 2 + 1) * src.height() / (2LL * height));
+    for (int x = 0; x < width; ++x) {
+      const int sx =
+          static_cast<int>((static_cast<long long>(x) * 2 + 1) * src.width() / (2LL * width));
+      out.at(x, y) = src.at(sx, sy);
+    }
+  }
+  return out;
 }
 
-Raster read_scaled(const PictureSource& pictures, const std::string& path,
-                   const std::function<PictureSize(int width, int height)>& target_size) {
+Raster scale_palette_by_nearest(const Picture& picture, int width, int height) {
+  return picture.indexed ? scale_nearest(picture.pixels, width, height)
+                         : scale_lanczos(picture.pixels, width, height);
+}
+
+Raster read_scaled(const PictureSource& pictures, const std::string& path, int width, int height) {
   return read_and_scale(pictures, path, [&](const Picture& picture) {
-    const PictureSize size = target_size(picture.pixels.width(), picture.pixels.height());
-    return scale_lanczos(picture.pixels, size.width, size.height);
+    return scale_lanczos(picture.pixels, width, height);
   });
 }
 
-Raster read_scaled_in_stored_layout(const PictureSource& pictures, const std::string& path,
-                                    int width, int height) {
+Raster read_scaled(const PictureSource& pictures, const std::string& path,
+                   const std::function<ScaleTarget(int width, int height)>& target) {
   return read_and_scale(pictures, path, [&](const Picture& picture) {
-    return scale_in_stored_layout(picture, width, height);
+    const ScaleTarget wanted = target(picture.pixels.width(), picture.pixels.height());
+    return scale_lanczos_rows(picture.pixels, wanted.width, wanted.height, wanted.rows);
+  });
+}
+
+Raster read_scaled_palette_by_nearest(const PictureSource& pictures, const std::string& path,
+                                      int width, int height) {
+  return read_and_scale(pictures, path, [&](const Picture& picture) {
+    return scale_palette_by_nearest(picture, width, height);
   });
 }
 

@@ -1,5 +1,6 @@
 #include "render/shapes.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
@@ -34,10 +35,10 @@ int star_point_count(const std::string& name) {
 // 2s wide; with the proportions kept, trunc(2s / (W / H)) high, the aspect ratio taken
 // first as a fraction (140 x 120 at s = 35 gives 59, not 60). A height of 0 is left for
 // the scaling to refuse.
-PictureSize shape_picture_size(int shape_size, bool retain_aspect_ratio, int width, int height) {
+ScaleTarget shape_picture_size(int shape_size, bool retain_aspect_ratio, int width, int height) {
   const int target_width = 2 * shape_size;
   if (!retain_aspect_ratio) {
-    return {target_width, target_width};
+    return {target_width, target_width, {}};
   }
   const double aspect_ratio = static_cast<double>(width) / height;
   const double target_height = target_width / aspect_ratio;
@@ -46,7 +47,7 @@ PictureSize shape_picture_size(int shape_size, bool retain_aspect_ratio, int wid
                 std::to_string(height) + " pixels to " + std::to_string(target_width) +
                 " pixels wide");
   }
-  return {target_width, static_cast<int>(target_height)};
+  return {target_width, static_cast<int>(target_height), {}};
 }
 
 // The box [cx - s, cy - s, cx + s, cy + s].
@@ -98,13 +99,23 @@ void draw_shape_image(const RenderContext& ctx, Raster& img, int x_center, int y
   }
   const int shape_size = design.shape_size.get();
   const bool retain_aspect_ratio = design.retain_aspect_ratio.get();
-  const Raster picture =
+  // Only the rows that land inside the image are made: a tall picture with its
+  // proportions kept can be scaled far higher than the image.
+  int top = 0;
+  int first_row = 0;
+  const Raster visible =
       read_scaled(ctx.pictures, design.shape_image_path, [&](int width, int height) {
-        return shape_picture_size(shape_size, retain_aspect_ratio, width, height);
+        ScaleTarget target = shape_picture_size(shape_size, retain_aspect_ratio, width, height);
+        // The scaling refuses a size of 0 before it looks at the rows.
+        top = y_center - target.height / 2;
+        const int first = std::clamp(-top, 0, std::max(target.height, 0));
+        const int end = std::clamp(img.height() - top, first, std::max(target.height, 0));
+        target.rows = RowWindow{first, end - first};
+        first_row = first;
+        return target;
       });
-  // Both sizes are positive here (the scaling refuses 0), so / rounds down.
-  paste_through_alpha(img, picture, x_center - picture.width() / 2,
-                      y_center - picture.height() / 2);
+  // The width is positive here (the scaling refuses 0), so / rounds down.
+  paste_through_alpha(img, visible, x_center - visible.width() / 2, top + first_row);
 }
 
 void draw_star(DrawSurface& draw, int cx, int cy, int radius, int points, Rgba color,

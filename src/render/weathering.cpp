@@ -1,8 +1,8 @@
 #include "render/weathering.h"
 
 #include "render/alpha_wear.h"
-#include "render/channel_table.h"
 #include "render/composite.h"
+#include "render/dirt_table.h"
 #include "render/scaled_picture.h"
 
 namespace zev::render {

@@ -17,21 +17,21 @@ inline render::Raster render_design(const render::DesignSettings& design,
   return render::create_image_with_effects({design, pictures}, columns);
 }
 
-// The first and last x in row y whose pixel is `colour`, scanning the whole row;
+// The first and last x (or y) whose pixel is `colour`, scanning a whole row (or column);
 // {-1, -1} when none is.
-struct Span {
+struct CoveredRange {
   int first = -1;
   int last = -1;
-  friend bool operator==(const Span&, const Span&) = default;
+  friend bool operator==(const CoveredRange&, const CoveredRange&) = default;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const Span& span) {
+inline std::ostream& operator<<(std::ostream& out, const CoveredRange& span) {
   return out << '[' << span.first << ", " << span.last << ']';
 }
 
-inline Span columns_with(const render::Raster& img, int y, render::Rgba colour, int from = 0,
-                         int to = 255) {
-  Span span;
+inline CoveredRange columns_with(const render::Raster& img, int y, render::Rgba colour,
+                                 int from = 0, int to = 255) {
+  CoveredRange span;
   for (int x = from; x <= to; ++x) {
     if (img.at(x, y) == colour) {
       if (span.first < 0)
@@ -42,8 +42,8 @@ inline Span columns_with(const render::Raster& img, int y, render::Rgba colour, 
   return span;
 }
 
-inline Span rows_with(const render::Raster& img, int x, render::Rgba colour) {
-  Span span;
+inline CoveredRange rows_with(const render::Raster& img, int x, render::Rgba colour) {
+  CoveredRange span;
   for (int y = 0; y < img.height(); ++y) {
     if (img.at(x, y) == colour) {
       if (span.first < 0)

@@ -1,6 +1,7 @@
 // Picture scaling: Lanczos-3 on premultiplied colour, nearest pixel for palette pictures.
 
 #include "render/resample.h"
+#include "render/scaled_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 #include "render/error.h"
 #include "support/fake_pictures.h"
+#include "support/vector_widths.h"
 
 namespace zev::render {
 namespace {
@@ -345,7 +347,7 @@ TEST(ScaleNearest, KeepsOnlyTheSourceColours) {
     return s;
   }();
   for (const auto& [width, height] : {std::pair{31, 5}, std::pair{4, 19}, std::pair{1, 1}}) {
-    const Raster out = scale_in_stored_layout(Picture{src, true}, width, height);
+    const Raster out = scale_palette_by_nearest(Picture{src, true}, width, height);
     ASSERT_EQ(out.width(), width);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
@@ -366,12 +368,94 @@ TEST(ScaleNearest, KeepsOnlyTheSourceColours) {
 }
 
 // Pictures without a palette go through Lanczos: a hard edge gets in-between colours.
-TEST(ScaleInStoredLayout, PicturesWithoutPaletteUseLanczos) {
+TEST(ScalePaletteByNearest, PicturesWithoutPaletteUseLanczos) {
   const Raster src = test::split(8, 8, test::kBlack, test::kWhite);
-  const Raster out = scale_in_stored_layout(Picture{src, false}, 5, 5);
+  const Raster out = scale_palette_by_nearest(Picture{src, false}, 5, 5);
   const Rgba middle = out.at(2, 2);
   EXPECT_GT(middle.r, 0) << middle;
   EXPECT_LT(middle.r, 255) << middle;
+}
+
+// Reductions by thousands, where a window holds tens of thousands of taps: the scale
+// finishes and keeps to the floating-point rule within two steps, opaque and with alpha.
+TEST(ScaleLanczos, ExtremeReductionsMatchFloatingPointLanczos) {
+  const SizeCase cases[] = {
+      {32768, 1, 1, 1}, {40000, 2, 7, 3}, {3, 33000, 2, 5}, {50000, 1, 20, 20}};
+  for (const SizeCase& c : cases) {
+    for (const bool opaque : {true, false}) {
+      const Raster src = noise(c.src_w, c.src_h, 112, 143, opaque, 5);
+      const Raster out = scale_lanczos(src, c.width, c.height);
+      const Raster expected = reference_scale(src, c.width, c.height);
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          const Rgba got = out.at(x, y);
+          const Rgba want = expected.at(x, y);
+          const int worst = std::max({std::abs(got.r - want.r), std::abs(got.g - want.g),
+                                      std::abs(got.b - want.b), std::abs(got.a - want.a)});
+          ASSERT_LE(worst, 2) << name_of(c) << (opaque ? " opaque " : " alpha ") << where(x, y)
+                              << ": got " << got << ", expected " << want;
+        }
+      }
+    }
+  }
+}
+
+Raster rows_of(const Raster& full, RowWindow rows) {
+  Raster out(full.width(), rows.count);
+  for (int y = 0; y < rows.count; ++y) {
+    for (int x = 0; x < full.width(); ++x) {
+      out.at(x, y) = full.at(x, rows.first + y);
+    }
+  }
+  return out;
+}
+
+// Any band of rows comes out byte for byte as in the whole scaled picture, whichever
+// pass goes first and whether the picture has alpha: tall enlargements (the shape
+// picture with its proportions kept), reductions with long windows, bands at both
+// edges, in the middle and of one row. Each vector width gives those same bytes.
+TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
+  struct Case {
+    SizeCase size;
+    std::vector<RowWindow> bands;
+  };
+  const Case cases[] = {
+      {{1, 600, 20, 12000}, {{0, 256}, {5872, 256}, {11744, 256}, {6000, 1}}},
+      {{3, 40, 110, 4400}, {{0, 1}, {2072, 256}, {4399, 1}}},
+      {{64, 48, 7, 5}, {{0, 5}, {1, 3}, {4, 1}}},
+      {{37, 5000, 9, 260}, {{0, 3}, {2, 256}, {129, 1}}},
+      {{500, 300, 86, 260}, {{2, 256}, {100, 7}}},
+      {{19, 23, 19, 23}, {{3, 11}}},  // the same size: rows of the picture itself
+  };
+  for (const Case& c : cases) {
+    const auto [src_w, src_h, width, height] = c.size;
+    for (const bool opaque : {true, false}) {
+      const Raster src = noise(src_w, src_h, 0, 255, opaque, 11);
+      const Raster full = scale_lanczos(src, width, height);
+      for (const RowWindow band : c.bands) {
+        for (const VectorWidth vectors : test::supported_vector_widths()) {
+          ASSERT_EQ(scale_lanczos_rows(src, width, height, band, vectors), rows_of(full, band))
+              << name_of(c.size) << (opaque ? " opaque" : " alpha") << ", rows " << band.first
+              << " + " << band.count << ", " << test::name_of(vectors);
+        }
+      }
+    }
+  }
+}
+
+// Every vector width gives the same bytes for the whole picture too, also where a
+// window is narrower than a group of taps and where the rows end in leftovers.
+TEST_P(ScaleSizes, EveryVectorWidthGivesTheSameBytes) {
+  const SizeCase c = GetParam();
+  for (const bool opaque : {true, false}) {
+    const Raster src = noise(c.src_w, c.src_h, 0, 255, opaque, 13);
+    const RowWindow all{0, c.height};
+    const Raster one = scale_lanczos_rows(src, c.width, c.height, all, VectorWidth::one_pixel);
+    for (const VectorWidth vectors : test::supported_vector_widths()) {
+      ASSERT_EQ(scale_lanczos_rows(src, c.width, c.height, all, vectors), one)
+          << (opaque ? "opaque, " : "alpha, ") << test::name_of(vectors);
+    }
+  }
 }
 
 }  // namespace

@@ -74,6 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
         AspectCase{700, 10, 35, true, 128, {93, 128, 162, 128}},
         // 110 x 440 at (73, -92): only the middle 256 rows land
         AspectCase{100, 400, 55, true, 128, {73, 0, 182, 255}},
+        // 110 x 6600000 at (73, -3299872): a 1 x 60000 stripe of a picture, of which
+        // only the visible rows may be made (the whole would take gigabytes)
+        AspectCase{1, 60000, 55, true, 128, {73, 0, 182, 255}},
+        // 20 x 20 at (118, 118) from a picture 120000 pixels wide: a reduction by 6000
+        AspectCase{120000, 1, 10, false, 128, {118, 118, 137, 137}},
         // 110 x 110 at (-13, 73) in the first column: its left 13 columns are dropped
         AspectCase{30, 30, 55, true, 42, {0, 73, 96, 182}},
         // 20 x 10 at (118, 123)

@@ -51,7 +51,7 @@ TEST(DefaultDesign, RenderReadsNoFile) {
 struct WidthCase {
   int width;
   bool image_mode;
-  Span column[3];  // covered x range of columns 1, 2 and 3 within the image
+  CoveredRange column[3];  // covered x range of columns 1, 2 and 3 within the image
 };
 
 class StripeWidth : public ::testing::TestWithParam<WidthCase> {};
@@ -70,7 +70,7 @@ TEST_P(StripeWidth, CoversItsColumns) {
   const Rgba covered = c.image_mode ? kGreen : kStripe;
   const Raster img = render_design(design, pictures, 3);
   for (int col = 0; col < 3; ++col) {
-    const Span& want = c.column[col];
+    const CoveredRange& want = c.column[col];
     EXPECT_EQ(img.at(want.first, 128), covered) << "column " << col + 1 << " first x";
     EXPECT_EQ(img.at(want.last, 128), covered) << "column " << col + 1 << " last x";
     const bool touches_left_neighbour = col > 0 && c.column[col - 1].last >= want.first - 1;
@@ -104,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Widths, StripeWidth,
 struct HeightCase {
   int height;
   int border;
-  Span top_border;     // border rows above row 128, at x = 42 (centre of column 1)
-  Span bottom_border;  // border rows from row 128 down
-  Span stripe;         // rows covered at all
+  CoveredRange top_border;     // border rows above row 128, at x = 42 (centre of column 1)
+  CoveredRange bottom_border;  // border rows from row 128 down
+  CoveredRange stripe;         // rows covered at all
 };
 
 class StripeHeight : public ::testing::TestWithParam<HeightCase> {};
@@ -117,7 +117,7 @@ TEST_P(StripeHeight, RectangleRows) {
   design.stripe_height.set(c.height);
   design.stripe_border_size.set(c.border);
   const Raster img = render_design(design, FakePictures{}, 1);
-  Span top, bottom, covered;
+  CoveredRange top, bottom, covered;
   for (int y = 0; y < 256; ++y) {
     const Rgba p = img.at(42, y);
     if (p != kWhite) {
@@ -126,7 +126,7 @@ TEST_P(StripeHeight, RectangleRows) {
       covered.last = y;
     }
     if (p == kBorder) {
-      Span& span = y < 128 ? top : bottom;
+      CoveredRange& span = y < 128 ? top : bottom;
       if (span.first < 0)
         span.first = y;
       span.last = y;
@@ -199,9 +199,9 @@ INSTANTIATE_TEST_SUITE_P(Heights, StripeImageRows,
 struct BorderCase {
   int width;
   int border;
-  Span border_columns_left;  // border colour from the left edge
-  Span stripe_columns;       // stripe colour
-  Span covered;
+  CoveredRange border_columns_left;  // border colour from the left edge
+  CoveredRange stripe_columns;       // stripe colour
+  CoveredRange covered;
 };
 
 class StripeBorder : public ::testing::TestWithParam<BorderCase> {};
@@ -213,7 +213,7 @@ TEST_P(StripeBorder, ColumnsAtMidHeight) {
   design.stripe_border_size.set(c.border);
   const Raster img = render_design(design, FakePictures{}, 1);
   EXPECT_EQ(columns_with(img, 128, kStripe), c.stripe_columns);
-  Span covered;
+  CoveredRange covered;
   for (int x = 0; x < 256; ++x) {
     if (img.at(x, 128) != kWhite) {
       if (covered.first < 0)

@@ -10,42 +10,20 @@
 #include <vector>
 
 #include "render/alpha_wear.h"
-#include "render/channel_table.h"
 #include "render/composite.h"
+#include "render/dirt_table.h"
 #include "support/fake_pictures.h"
+#include "support/vector_widths.h"
 
 namespace zev::test {
 namespace {
 
-using render::LaneWidth;
 using render::Raster;
 using render::Rgba;
+using render::VectorWidth;
 
 std::uint8_t byte(int value) {
   return static_cast<std::uint8_t>(value);
-}
-
-std::vector<LaneWidth> supported_widths() {
-  std::vector<LaneWidth> widths;
-  for (const LaneWidth width :
-       {LaneWidth::one_pixel, LaneWidth::four_pixels, LaneWidth::eight_pixels}) {
-    if (render::lane_width_supported(width)) {
-      widths.push_back(width);
-    }
-  }
-  return widths;
-}
-
-const char* name(LaneWidth width) {
-  switch (width) {
-    case LaneWidth::one_pixel:
-      return "one pixel";
-    case LaneWidth::four_pixels:
-      return "four pixels";
-    case LaneWidth::eight_pixels:
-      return "eight pixels";
-  }
-  return "?";
 }
 
 ::testing::AssertionResult every_pixel(const Raster& img, int width, int height,
@@ -84,9 +62,9 @@ TEST(DirtTable, EveryEntryIsTheNearestWholeNumber) {
 // Over an opaque image the layer pixel (t, a) at intensity 100 is laid over d as
 // (t a + d (255 - a)) / 255, the nearest whole number: checked for every t, a and d, with
 // rows of partly transparent image pixels in between that go pixel by pixel.
-TEST(CompositeLanes, EveryLayerValueOverEveryOpaqueImageValue) {
+TEST(CompositeWidths, EveryLayerValueOverEveryOpaqueImageValue) {
   constexpr int kWidth = 257;  // one more than a full row of t: every group shifts by one
-  for (const LaneWidth width : supported_widths()) {
+  for (const VectorWidth width : supported_vector_widths()) {
     for (int d = 0; d < 256; d += 1) {
       Raster layer(kWidth, 256);
       Raster image(kWidth, 256);
@@ -112,14 +90,14 @@ TEST(CompositeLanes, EveryLayerValueOverEveryOpaqueImageValue) {
                                 return Rgba{mix(top.r, under.r, y), mix(top.g, under.g, y),
                                             mix(top.b, under.b, y), 255};
                               }))
-          << name(width) << ", image colour " << d;
+          << name_of(width) << ", image colour " << d;
     }
   }
 }
 
 // At every intensity each width gives what the table and source_over give pixel by pixel,
 // over opaque, partly transparent and clear image pixels alike.
-TEST(CompositeLanes, EveryWidthMapsThroughTheTableAtEveryIntensity) {
+TEST(CompositeWidths, EveryWidthMapsThroughTheTableAtEveryIntensity) {
   constexpr int kWidth = 259;
   constexpr int kHeight = 19;
   Raster layer(kWidth, kHeight);
@@ -136,19 +114,19 @@ TEST(CompositeLanes, EveryWidthMapsThroughTheTableAtEveryIntensity) {
     const auto mapped = [&](Rgba p) {
       return Rgba{table.entries[p.r], table.entries[p.g], table.entries[p.b], table.entries[p.a]};
     };
-    for (const LaneWidth width : supported_widths()) {
+    for (const VectorWidth width : supported_vector_widths()) {
       ASSERT_TRUE(every_pixel(render::composite_over(image, layer, table, width), kWidth, kHeight,
                               [&](int x, int y) {
                                 return render::source_over(mapped(layer.at(x, y)), image.at(x, y));
                               }))
-          << name(width) << " at intensity " << intensity;
+          << name_of(width) << " at intensity " << intensity;
     }
   }
 }
 
 // Every wear alpha A (column) against every image alpha (row), at every intensity: the
 // new alpha is the image's minus trunc(A x (I / 100)), never below 0, colours kept.
-TEST(WearLanes, EveryWidthReducesByTheTruncatedShare) {
+TEST(WearWidths, EveryWidthReducesByTheTruncatedShare) {
   constexpr int kWidth = 259;
   Raster wear(kWidth, 256);
   Raster image(kWidth, 256);
@@ -161,7 +139,7 @@ TEST(WearLanes, EveryWidthReducesByTheTruncatedShare) {
   for (int intensity = 0; intensity <= 100; ++intensity) {
     const render::WearReductions reductions = render::wear_reductions(intensity);
     const double share = intensity / 100.0;
-    for (const LaneWidth width : supported_widths()) {
+    for (const VectorWidth width : supported_vector_widths()) {
       ASSERT_TRUE(every_pixel(render::wear_alpha(image, wear, reductions, width), kWidth, 256,
                               [&](int x, int y) {
                                 const int reduction = static_cast<int>((x % 256) * share);
@@ -169,14 +147,14 @@ TEST(WearLanes, EveryWidthReducesByTheTruncatedShare) {
                                 expected.a = byte(y > reduction ? y - reduction : 0);
                                 return expected;
                               }))
-          << name(width) << " at intensity " << intensity;
+          << name_of(width) << " at intensity " << intensity;
     }
   }
 }
 
 // A reduction table that is not the rule's own (one made by hand here) is still followed
 // exactly: the vector widths fall back to it rather than to their formula.
-TEST(WearLanes, AnyReductionTableIsFollowed) {
+TEST(WearWidths, AnyReductionTableIsFollowed) {
   render::WearReductions reductions = render::wear_reductions(40);
   reductions.by_alpha[7] = 200;
   reductions.by_alpha[8] = 0;
@@ -188,13 +166,13 @@ TEST(WearLanes, AnyReductionTableIsFollowed) {
       wear.at(x, y) = Rgba{0, 0, 0, byte(x)};
     }
   }
-  for (const LaneWidth width : supported_widths()) {
+  for (const VectorWidth width : supported_vector_widths()) {
     EXPECT_TRUE(every_pixel(render::wear_alpha(image, wear, reductions, width), kWidth, 3,
                             [&](int x, int) {
                               const int reduction = x == 7 ? 200 : x == 8 ? 0 : x * 40 / 100;
                               return Rgba{1, 2, 3, byte(250 - reduction)};
                             }))
-        << name(width);
+        << name_of(width);
   }
 }
 

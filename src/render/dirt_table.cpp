@@ -1,4 +1,4 @@
-#include "render/channel_table.h"
+#include "render/dirt_table.h"
 
 #include <cassert>
 

@@ -1,0 +1,93 @@
+#pragma once
+// The weights of Lanczos-3 resampling for one axis: exact windows, their fixed-point
+// form and how many fraction bits a pass can give them. How the weights are used is
+// told in resample.cpp; the rules they keep are tested directly.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace zev::render::lanczos {
+
+// Working values of an opaque picture are 8-bit values times 64; weights need more
+// fraction bits than that.
+constexpr int kOpaqueFractionBits = 6;
+constexpr double kLobes = 3.0;
+constexpr int kTapMultiple = 8;  // the taps that the widest kernel takes at once
+
+// Bounds that every normalised window keeps, with a margin (the largest seen over all
+// sizes up to 600 are 1.29 and 1.58).
+constexpr double kMaxWeightTimesFactor = 1.5;  // |weight| * max(1, f)
+constexpr double kMaxAbsSum = 2.0;             // sum of |weight| over a window
+
+// int16 weights serve while 2^bits is at least this many times the tap count.
+constexpr double kNarrowPrecision = 128.0;
+constexpr int kWideBits = 44;  // 2 * 2^44 * 32767 stays far below 2^63
+
+// sinc(x) * sinc(x / 3) for |x| < 3, else 0.
+double lanczos3(double x);
+
+// One axis scaled from `in` to `out` pixels.
+struct Axis {
+  int in;
+  int out;
+  double factor() const { return in > out ? static_cast<double>(in) / out : 1.0; }
+};
+
+struct ExactWindow {
+  int first = 0;
+  std::vector<double> weights;  // normalised to sum 1
+};
+
+// The exact weights of output pixel i: one sine per tap.
+ExactWindow exact_window(Axis axis, int i);
+
+// The weights of output pixel i for windows of thousands of taps, without a sine per
+// tap: within about 1e-14 of exact_window, over the same taps.
+ExactWindow stepped_window(Axis axis, int i);
+
+// At least as many source pixels as any window of the axis has, padded to whole groups
+// of the widest kernel and cut to the picture.
+int window_taps(Axis axis);
+
+// Whole-number weights with `bits` fraction bits that sum to exactly 1 << bits.
+template <typename Weight>
+struct FixedWindow {
+  int first = 0;
+  std::vector<Weight> weights;
+};
+
+// The fixed-point window of output pixel i: int16 weights from exact_window, int64
+// weights from stepped_window. The second half of the axis mirrors the first.
+template <typename Weight>
+FixedWindow<Weight> fixed_window(Axis axis, int i, int bits);
+extern template FixedWindow<std::int16_t> fixed_window(Axis, int, int);
+extern template FixedWindow<std::int64_t> fixed_window(Axis, int, int);
+
+// The fraction bits of int16 weights for windows of `taps` taps over values up to
+// `max_input`, or nothing when int16 weights would be too coarse.
+std::optional<int> narrow_bits(Axis axis, int taps, std::int64_t max_input);
+
+// How one pass reads its axis: int16 weights over `taps` pixels with `bits` fraction
+// bits, or (when `narrow` is false) int64 weights with kWideBits, one window at a time.
+struct PassAxis {
+  Axis axis;
+  int taps;
+  bool narrow;
+  int bits;
+};
+
+PassAxis pass_axis(Axis axis, std::int64_t max_input);
+
+// The int16 weights of the output pixels [from, from + count) of an axis. Each has
+// `taps` weights over the source pixels [first, first + taps), inside the picture.
+struct AxisTable {
+  int taps = 0;
+  int bits = 0;
+  std::vector<int> first;
+  std::vector<std::int16_t> weights;  // `taps` per output pixel
+};
+
+AxisTable narrow_table(const PassAxis& pass, int from, int count);
+
+}  // namespace zev::render::lanczos

@@ -1,0 +1,125 @@
+// The weights of one axis: the rules that the fixed-point passes rely on, checked on
+// the weights themselves for enlargements, reductions and reductions by thousands.
+
+#include "render/lanczos_weights.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace zev::render::lanczos {
+namespace {
+
+const Axis kAxes[] = {{1, 7},     {2, 600}, {4, 5},      {17, 256},   {256, 256 - 1},
+                      {64, 7},    {97, 1},  {2048, 256}, {5000, 260}, {32768, 1},
+                      {40000, 3}, {3, 2},   {600, 599}};
+
+std::string name_of(Axis axis) {
+  return std::to_string(axis.in) + " -> " + std::to_string(axis.out);
+}
+
+template <typename Weight>
+std::int64_t sum_of(const std::vector<Weight>& weights) {
+  return std::accumulate(weights.begin(), weights.end(), std::int64_t{0});
+}
+
+// Whatever the pass, a window's fixed-point weights sum to exactly one, so a uniform
+// picture keeps its value; output pixel i mirrors output pixel out - 1 - i, so a
+// symmetric picture stays symmetric; and every window lies inside the picture within
+// the tap count that the passes reserve for it.
+TEST(LanczosWeights, FixedWindowsSumToOneMirrorAndFitTheirTaps) {
+  for (const Axis axis : kAxes) {
+    const int taps = window_taps(axis);
+    for (const std::int64_t max_input : {std::int64_t{255}, std::int64_t{32767}}) {
+      const PassAxis pass = pass_axis(axis, max_input);
+      for (int i = 0; i < axis.out; ++i) {
+        const auto narrow = fixed_window<std::int16_t>(axis, i, 14);
+        const auto wide = fixed_window<std::int64_t>(axis, i, kWideBits);
+        const auto mirror = fixed_window<std::int64_t>(axis, axis.out - 1 - i, kWideBits);
+        ASSERT_EQ(sum_of(narrow.weights), 1 << 14) << name_of(axis) << " pixel " << i;
+        ASSERT_EQ(sum_of(wide.weights), std::int64_t{1} << kWideBits)
+            << name_of(axis) << " pixel " << i;
+        const int size = static_cast<int>(wide.weights.size());
+        if (2 * i + 1 != axis.out) {  // the middle pixel is its own mirror
+          ASSERT_TRUE(std::equal(wide.weights.begin(), wide.weights.end(), mirror.weights.rbegin(),
+                                 mirror.weights.rend()))
+              << name_of(axis) << " pixel " << i;
+          ASSERT_EQ(wide.first, axis.in - mirror.first - size) << name_of(axis) << " pixel " << i;
+        }
+        ASSERT_GE(wide.first, 0) << name_of(axis) << " pixel " << i;
+        ASSERT_LE(wide.first + size, axis.in) << name_of(axis) << " pixel " << i;
+        ASSERT_LE(size, taps) << name_of(axis) << " pixel " << i;
+        if (pass.narrow) {
+          ASSERT_EQ(sum_of(fixed_window<std::int16_t>(axis, i, pass.bits).weights), 1 << pass.bits)
+              << name_of(axis) << " pixel " << i;
+        }
+      }
+    }
+  }
+}
+
+// The fraction bits follow from bounds on |weight| and on the sum of |weight| of a
+// window, not from the windows; every window keeps them.
+TEST(LanczosWeights, EveryWindowKeepsTheBoundsThatChooseTheBits) {
+  for (int in = 1; in <= 120; ++in) {
+    for (int out = 1; out <= 120; ++out) {
+      const Axis axis{in, out};
+      for (int i = 0; i < out; ++i) {
+        const ExactWindow window = exact_window(axis, i);
+        double abs_sum = 0.0;
+        for (const double weight : window.weights) {
+          ASSERT_LE(std::fabs(weight) * axis.factor(), kMaxWeightTimesFactor)
+              << name_of(axis) << " pixel " << i;
+          abs_sum += std::fabs(weight);
+        }
+        ASSERT_LE(abs_sum, kMaxAbsSum) << name_of(axis) << " pixel " << i;
+        ASSERT_NEAR(std::accumulate(window.weights.begin(), window.weights.end(), 0.0), 1.0, 1e-12);
+      }
+    }
+  }
+}
+
+// The long windows' stepped sine gives the exact weights over the same taps.
+TEST(LanczosWeights, SteppedWindowsMatchExactWindows) {
+  for (const Axis axis : kAxes) {
+    for (const int i : {0, axis.out / 2, axis.out - 1}) {
+      const ExactWindow exact = exact_window(axis, i);
+      const ExactWindow stepped = stepped_window(axis, i);
+      ASSERT_EQ(stepped.first, exact.first) << name_of(axis) << " pixel " << i;
+      ASSERT_EQ(stepped.weights.size(), exact.weights.size()) << name_of(axis) << " pixel " << i;
+      for (std::size_t k = 0; k < exact.weights.size(); ++k) {
+        ASSERT_NEAR(stepped.weights[k], exact.weights[k], 1e-12)
+            << name_of(axis) << " pixel " << i << " tap " << k;
+      }
+    }
+  }
+}
+
+// int16 weights serve only where their rounding cannot move a result by more than two
+// 8-bit steps (taps / 2^bits at most 1/128 of full scale); otherwise the pass is wide.
+TEST(LanczosWeights, NarrowPassesOnlyWhereInt16IsPreciseEnough) {
+  const struct {
+    Axis axis;
+    std::int64_t max_input;
+    bool narrow;
+  } cases[] = {{{2048, 256}, 32767, true}, {{1024, 70}, 32767, true},
+               {{8192, 86}, 255, true},    {{8192, 86}, 32767, false},
+               {{32768, 1}, 32767, false}, {{15000000, 260}, 255, false},
+               {{3, 17}, 32767, true}};
+  for (const auto& c : cases) {
+    const PassAxis pass = pass_axis(c.axis, c.max_input);
+    EXPECT_EQ(pass.narrow, c.narrow) << name_of(c.axis) << " reading up to " << c.max_input;
+    if (pass.narrow) {
+      EXPECT_GE(std::ldexp(1.0, pass.bits), kNarrowPrecision * pass.taps) << name_of(c.axis);
+      EXPECT_GT(pass.bits, kOpaqueFractionBits) << name_of(c.axis);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zev::render::lanczos
