@@ -24,7 +24,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import test_window  # noqa: E402
-from test_window import TITLE, wait_for  # noqa: E402
+from test_window import PATIENCE, TITLE, wait_for  # noqa: E402
 
 
 def write_png(path, width, height, rgba):
@@ -139,7 +139,7 @@ class DesignFileTest(test_window.WindowTest):
     def close_and_expect_clean_end(self, window):
         self.x.close_window(window)
         try:
-            status = self.program.wait(timeout=15)
+            status = self.program.wait(timeout=15 * PATIENCE)
         except subprocess.TimeoutExpired:
             self.failed = True
             self.fail("the program did not end after its window was closed")
