@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <type_traits>
 
@@ -166,6 +167,18 @@ std::vector<Weight> quantise(const std::vector<double>& weights, int bits) {
 
 }  // namespace
 
+namespace {
+
+// The window of output pixel out - 1 - i, from that of output pixel i.
+template <typename Weight>
+FixedWindow<Weight> mirrored(FixedWindow<Weight> window, Axis axis) {
+  std::reverse(window.weights.begin(), window.weights.end());
+  window.first = axis.in - window.first - static_cast<int>(window.weights.size());
+  return window;
+}
+
+}  // namespace
+
 // The fixed-point window of output pixel i. The second half of the axis mirrors the
 // first: which weight takes the rounding difference must not depend on the direction
 // in which a window is read, so a symmetric picture scales to a symmetric result.
@@ -176,10 +189,7 @@ FixedWindow<Weight> fixed_window(Axis axis, int i, int bits) {
         std::is_same_v<Weight, std::int16_t> ? exact_window(axis, i) : stepped_window(axis, i);
     return {exact.first, quantise<Weight>(exact.weights, bits)};
   }
-  FixedWindow<Weight> mirror = fixed_window<Weight>(axis, axis.out - 1 - i, bits);
-  std::reverse(mirror.weights.begin(), mirror.weights.end());
-  mirror.first = axis.in - mirror.first - static_cast<int>(mirror.weights.size());
-  return mirror;
+  return mirrored(fixed_window<Weight>(axis, axis.out - 1 - i, bits), axis);
 }
 
 // The fraction bits of int16 weights for windows of `taps` taps over values up to
@@ -211,9 +221,18 @@ AxisTable narrow_table(const PassAxis& pass, int from, int count) {
   const auto taps = static_cast<std::size_t>(pass.taps);
   table.first.resize(static_cast<std::size_t>(count));
   table.weights.assign(static_cast<std::size_t>(count) * taps, 0);
+  // A window and its mirror are made once: windows of the first half by index.
+  const int half = (pass.axis.out + 1) / 2;
+  std::map<int, FixedWindow<std::int16_t>> made;
   for (int n = 0; n < count; ++n) {
+    const int i = from + n;
+    const int source = i < half ? i : pass.axis.out - 1 - i;
+    auto found = made.find(source);
+    if (found == made.end()) {
+      found = made.emplace(source, fixed_window<std::int16_t>(pass.axis, source, pass.bits)).first;
+    }
     const FixedWindow<std::int16_t> window =
-        fixed_window<std::int16_t>(pass.axis, from + n, pass.bits);
+        i < half ? found->second : mirrored(found->second, pass.axis);
     assert(window.weights.size() <= taps);
     // Widened to `taps` pixels with zero weights, moved left where it would run past
     // the end of the picture.

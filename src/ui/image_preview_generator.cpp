@@ -1,13 +1,11 @@
+// Construction of the editor, its window and the refresh.
+
 #include "ui/image_preview_generator.h"
 
 #include <QGridLayout>
 #include <QWidget>
 
-#include "render/colour.h"
 #include "render/pipeline.h"
-#include "render/shapes.h"
-#include "render/stripes.h"
-#include "render/weathering.h"
 #include "ui/game_folder.h"
 #include "ui/layout.h"
 #include "ui/preview_canvas.h"
@@ -34,55 +32,8 @@ ImagePreviewGenerator::ImagePreviewGenerator(QWidget* root) : root_(root) {
   grid->setRowStretch(2, 1);
   grid->setColumnStretch(1, 1);
 
+  add_design_keys();
   generate_previews();
-}
-
-render::Raster ImagePreviewGenerator::create_image_with_effects(int columns) const {
-  return with_context([&](const render::RenderContext& ctx) {
-    return render::create_image_with_effects(ctx, columns);
-  });
-}
-
-render::Raster ImagePreviewGenerator::create_image(int columns) const {
-  return with_context(
-      [&](const render::RenderContext& ctx) { return render::create_image(ctx, columns); });
-}
-
-void ImagePreviewGenerator::draw_stripe(render::Raster& img, render::DrawSurface& draw,
-                                        int x_center, int canvas_height) const {
-  with_context([&](const render::RenderContext& ctx) {
-    render::draw_stripe(ctx, img, draw, x_center, canvas_height);
-  });
-}
-
-void ImagePreviewGenerator::draw_shape(render::DrawSurface& draw, int x_center,
-                                       int y_center) const {
-  with_context(
-      [&](const render::RenderContext& ctx) { render::draw_shape(ctx, draw, x_center, y_center); });
-}
-
-void ImagePreviewGenerator::draw_shape_image(render::Raster& img, int x_center,
-                                             int y_center) const {
-  with_context([&](const render::RenderContext& ctx) {
-    render::draw_shape_image(ctx, img, x_center, y_center);
-  });
-}
-
-void ImagePreviewGenerator::draw_star(render::DrawSurface& draw, int cx, int cy, int radius,
-                                      int points, const std::string& color,
-                                      const std::string& border_color, int border_size) const {
-  render::draw_star(draw, cx, cy, radius, points, render::colour_from_setting(color),
-                    render::colour_from_setting(border_color), border_size);
-}
-
-render::Raster ImagePreviewGenerator::apply_dirted_effect(const render::Raster& img) const {
-  return with_context(
-      [&](const render::RenderContext& ctx) { return render::apply_dirted_effect(ctx, img); });
-}
-
-render::Raster ImagePreviewGenerator::apply_wear_effect(const render::Raster& img) const {
-  return with_context(
-      [&](const render::RenderContext& ctx) { return render::apply_wear_effect(ctx, img); });
 }
 
 // The three renders share one picture session: each file is read once per refresh, and

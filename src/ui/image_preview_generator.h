@@ -3,6 +3,17 @@
 // operation of the editor. It owns the design settings, the main window's content and
 // the previews; its member functions are thin: rendering goes to the render core
 // (render/), export and the sibling tools to export/, and the window side lives in ui/.
+//
+// The members come in groups, each in a file of its own, as Qt's examples keep the
+// window that builds controls apart from the area that paints (preview_canvas.h):
+//   image_preview_generator.cpp  construction, the window and the refresh
+//   render_operations.cpp        the render operations, handed to the render core
+//   control_panel.cpp            the control panel, built once by the constructor
+//   pickers.cpp                  the colour chooser and the five file pickers
+//   export_actions.cpp           the set widget and set export buttons
+//   design_actions.cpp           design files, reset, undo and redo, their keys and help;
+//                                every change of the design passes design_changed()
+// The declarations below follow the same groups.
 
 #include <string>
 
@@ -11,6 +22,8 @@
 #include "render/draw_surface.h"
 #include "render/raster.h"
 #include "render/render_context.h"
+#include "ui/bound_controls.h"
+#include "ui/design_history.h"
 
 class QWidget;
 
@@ -20,6 +33,8 @@ class PreviewCanvas;
 
 class ImagePreviewGenerator {
  public:
+  // ---- image_preview_generator.cpp: construction, the window and the refresh
+
   // Sets the title, gives the settings their defaults, makes the game resource folder,
   // builds the control panel and the canvas and runs the first refresh. Throws
   // zev::Error when the resource folder cannot be made.
@@ -27,7 +42,16 @@ class ImagePreviewGenerator {
   ImagePreviewGenerator(const ImagePreviewGenerator&) = delete;
   ImagePreviewGenerator& operator=(const ImagePreviewGenerator&) = delete;
 
-  // Rendering, from the settings as they are now.
+  // The refresh: clears the canvas, renders the column counts 1, 2 and 3 and shows
+  // them. Throws when a render fails; the canvas then stays empty.
+  void generate_previews();
+
+  render::DesignSettings& design() { return design_; }
+  const render::DesignSettings& design() const { return design_; }
+  QWidget* root() const { return root_; }
+  PreviewCanvas* canvas() const { return canvas_; }
+
+  // ---- render_operations.cpp: rendering, from the settings as they are now
   render::Raster create_image_with_effects(int columns) const;
   render::Raster create_image(int columns) const;
   void draw_stripe(render::Raster& img, render::DrawSurface& draw, int x_center,
@@ -39,11 +63,7 @@ class ImagePreviewGenerator {
   render::Raster apply_dirted_effect(const render::Raster& img) const;
   render::Raster apply_wear_effect(const render::Raster& img) const;
 
-  // The refresh: clears the canvas, renders the column counts 1, 2 and 3 and shows
-  // them. Throws when a render fails; the canvas then stays empty.
-  void generate_previews();
-
-  // Pickers: store what the chooser gives back, then refresh.
+  // ---- pickers.cpp: store what the chooser gives back, then refresh
   void choose_color(const std::string& color_var);
   void choose_stripe_image();
   void choose_shape_image();
@@ -51,30 +71,54 @@ class ImagePreviewGenerator {
   void choose_texture_image();
   void choose_wear_texture();
 
-  // Sibling tools and set export.
+  // ---- export_actions.cpp: sibling tools and set export
   void run_insignia_script();
   void create_mod();
 
-  render::DesignSettings& design() { return design_; }
-  const render::DesignSettings& design() const { return design_; }
-  QWidget* root() const { return root_; }
-  PreviewCanvas* canvas() const { return canvas_; }
+  // ---- design_actions.cpp: design files and history, reached by keys on the main window (Ctrl+O,
+  // Ctrl+S, Ctrl+Shift+S, Ctrl+N, Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y, F1). A design file that cannot be
+  // read or written changes nothing: a warning box names the file and the cause, and the failure is
+  // reported on standard error.
+  void open_design();     // asks for a file, replaces the design with it
+  void save_design();     // to the file opened or last saved, else as save_design_as
+  void save_design_as();  // asks for a name, saves there
+  void reset_design();    // every setting back to its default; forgets the file
+  void undo();
+  void redo();
+  void show_keys_help();
+  // The design file opened or last saved; empty while the design is not saved.
+  const std::string& design_file() const { return design_file_; }
 
  private:
-  // Runs `render` with the design and a picture session of its own, which reads the
-  // picture files as they are on disk now.
+  // render_operations.cpp: runs `render` with the design and a picture session of its
+  // own, which reads the picture files as they are on disk now.
   template <typename Render>
   auto with_context(const Render& render) const {
     const io::PictureStore::Session pictures(pictures_);
     return render(render::RenderContext{design_, pictures});
   }
+
+  // control_panel.cpp
   void build_control_panel(QWidget* controls_frame);
+
+  // design_actions.cpp
+  // Records the change just made to design_ as a step of the history, then refreshes.
+  void design_changed(const std::string& gesture = {});
+  // Puts `design` into the settings and the controls, without refreshing.
+  void show_design(const render::DesignSettings& design);
+  // Replaces the whole design as one step and refreshes once.
+  void replace_design(const render::DesignSettings& design);
+  void add_design_keys();
+  void save_to(const std::string& path);
 
   QWidget* root_;
   render::DesignSettings design_;
   // Decoded and scaled pictures kept between refreshes; a cache, so const renders use it.
   mutable io::PictureStore pictures_;
   PreviewCanvas* canvas_ = nullptr;
+  ControlDisplay control_display_;
+  DesignHistory history_{design_, [this](const render::DesignSettings& d) { show_design(d); }};
+  std::string design_file_;
 };
 
 }  // namespace zev::ui

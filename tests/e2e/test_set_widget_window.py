@@ -26,7 +26,7 @@ import zlib
 from pathlib import Path
 
 from test_sibling_scripts import BADGEBOARD, BADGEPRESS, MOD_FOLDER, chunk
-from test_window import XServer, wait_for
+from test_window import PATIENCE, XServer, wait_for
 
 TITLE = "ZEV Set Widget"
 SIDE_W, SIDE_H = 48, 40
@@ -90,7 +90,7 @@ class SetWidgetWindowTest(unittest.TestCase):
     def close_and_wait(self, window):
         self.x.close_window(window)
         try:
-            return self.program.wait(timeout=15)
+            return self.program.wait(timeout=15 * PATIENCE)
         except subprocess.TimeoutExpired:
             self.fail("the widget did not end after its window was closed")
 

@@ -40,8 +40,16 @@ RESOURCE_FOLDER = "res/gui/maps/vehicles/decals/insignia"
 TABS_TO_TRANSPARENT_BACKGROUND = 16
 
 
+# A busy machine or a sanitizer build starts programs and repaints several times slower
+# than an idle release build. Waiting longer costs nothing when things go well, so every
+# wait allows this many times the time that an idle machine needs.
+PATIENCE = 4
+
+
 def wait_for(what, probe, timeout=15.0, interval=0.05):
-    """Polls `probe` until it returns something true; fails after `timeout` seconds."""
+    """Polls `probe` until it returns something true; fails after `timeout` seconds
+    (times PATIENCE)."""
+    timeout *= PATIENCE
     deadline = time.monotonic() + timeout
     while True:
         result = probe()
@@ -394,7 +402,7 @@ class WindowTest(unittest.TestCase):
 
         self.x.close_window(window)
         try:
-            status = self.program.wait(timeout=15)
+            status = self.program.wait(timeout=15 * PATIENCE)
         except subprocess.TimeoutExpired:
             self.failed = True
             self.fail("the program did not end after its window was closed")

@@ -410,14 +410,14 @@ TEST_F(ZevRender, RenderFailureExitsWithOneAndWritesNothing) {
   }
 }
 
-// Image paths are taken relative to the working directory, not to the design file's
-// folder: the green background lies beside the working directory's design folder.
-TEST_F(ZevRender, RelativeImagePathsResolveAgainstTheWorkingDirectory) {
+// Image paths are taken relative to the design file's folder, not to the working
+// directory: the green background lies beside the design file.
+TEST_F(ZevRender, RelativeImagePathsResolveAgainstTheDesignFilesFolder) {
   QImage green(256, 256, QImage::Format_RGBA8888);
   green.fill(QColor(0, 255, 0));
-  ASSERT_TRUE(green.save(path("green.png")));
   ASSERT_TRUE(QDir(dir.path()).mkdir("designs"));
-  write_file(path("designs/green.png"), "not a picture");  // would fail if taken from here
+  ASSERT_TRUE(green.save(path("designs/green.png")));
+  write_file(path("green.png"), "not a picture");  // would fail if taken from here
   write_design(R"({"use_bg_image": true, "bg_image_path": "green.png"})", "designs/d.json");
   const ToolRun result = run({"designs/d.json", "--columns", "1", "--out", "out.png"});
   ASSERT_EQ(result.exit_code, 0) << result.error_output;

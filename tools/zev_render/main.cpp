@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "design_file.h"
+#include "io/design_file.h"
 #include "io/picture_store.h"
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
@@ -91,7 +91,7 @@ int run(int argc, char** argv) {
   zev::render::DesignSettings design;
   const int loaded =
       guarded("cannot read design file \"" + request.design_path + "\"", kRefused, [&] {
-        design = zev::tools::load_design(request.design_path);
+        design = zev::io::load_design(request.design_path);
         return kWritten;
       });
   if (loaded != kWritten) {
