@@ -10,15 +10,17 @@
 
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "support/temp_folder.h"
 #include "render/error.h"
 #include "support/fake_pictures.h"
+#include "support/temp_folder.h"
 
 namespace zev::io {
 namespace {
@@ -304,9 +306,22 @@ TEST(PictureReader, FailuresNameTheFileAndTheCause) {
       {"text.png", [](const std::string& p) { write_bytes(p, "just some words"); }, "format"},
       {"empty.png", [](const std::string& p) { write_bytes(p, ""); }, "format"},
       {"vanished.png", [](const std::string&) {}, "does not exist"},
+      // Special files are refused without being read: reading would block or never end.
+      {"pipe.png", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "named pipe"},
+      {"link_to_pipe.png",
+       [&](const std::string& p) {
+         ASSERT_EQ(::mkfifo(folder.file("target_pipe").c_str(), 0600), 0);
+         std::filesystem::create_symlink(folder.file("target_pipe"), p);
+       },
+       "named pipe"},
+      {"dangling_link.png",
+       [&](const std::string& p) { std::filesystem::create_symlink(folder.file("gone.png"), p); },
+       "does not exist"},
+      {"/dev/zero", [](const std::string&) {}, "device"},
   };
   for (const Failure& failure : failures) {
-    const std::string path = folder.file(failure.name);
+    const std::string path = failure.name.front() == '/' ? failure.name : folder.file(failure.name);
     failure.make(path);
     try {
       PictureReader().read(path);
@@ -351,6 +366,35 @@ TEST(PictureReader, RefusesAPictureTooLargeToHold) {
     EXPECT_NE(message.find(path), std::string::npos) << message;
     EXPECT_NE(message.find("too large"), std::string::npos) << message;
   }
+}
+
+// A symlink is followed to the picture it names.
+TEST(PictureReader, ReadsThroughASymlink) {
+  const test::TempFolder folder;
+  const std::string target = folder.file("target.png");
+  save(filled(QImage::Format_RGB32, [](int x, int y) { return QColor(x * 9, y * 9, 3); }), target);
+  std::filesystem::create_symlink(target, folder.file("link.png"));
+  const render::Picture picture = PictureReader().read(folder.file("link.png"));
+  ASSERT_EQ(picture.pixels.width(), kW);
+  EXPECT_EQ(picture.pixels.at(4, 5), (Rgba{36, 45, 3, 255}));
+}
+
+// A file longer than the limit on decoded pictures is refused before it is read.
+TEST(PictureReader, RefusesAFileLargerThanTheAllocationLimit) {
+  const test::TempFolder folder;
+  const std::string path = folder.file("long.png");
+  write_bytes(path, std::string((1 << 20) + 1, 'x'));
+  const int previous = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(1);
+  try {
+    PictureReader().read(path);
+    ADD_FAILURE() << "a file over the limit was read";
+  } catch (const Error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find("larger than 1 MB"), std::string::npos) << message;
+  }
+  QImageReader::setAllocationLimit(previous);
 }
 
 TEST(PictureReader, FileWithoutReadPermissionFails) {

@@ -1,0 +1,91 @@
+#include "io/open_for_reading.h"
+
+#include <QtGlobal>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+namespace zev::io {
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+std::filesystem::file_type type_of(mode_t mode) {
+  using std::filesystem::file_type;
+  if (S_ISREG(mode))
+    return file_type::regular;
+  if (S_ISDIR(mode))
+    return file_type::directory;
+  if (S_ISFIFO(mode))
+    return file_type::fifo;
+  if (S_ISCHR(mode))
+    return file_type::character;
+  if (S_ISBLK(mode))
+    return file_type::block;
+  if (S_ISSOCK(mode))
+    return file_type::socket;
+  return file_type::unknown;
+}
+
+}  // namespace
+
+// The type is checked twice: before opening, so that no device is ever opened, and on
+// the open handle, so that a FIFO put in the file's place in between is not read. The
+// handle is opened non-blocking, which makes opening a FIFO return at once.
+OpenResult open_for_reading(QFile& file, const std::string& path) {
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return {std::filesystem::file_type::not_found, {}};
+    }
+    return {std::filesystem::file_type::unknown, std::strerror(errno)};
+  }
+  if (!S_ISREG(before.st_mode)) {
+    return {type_of(before.st_mode), {}};
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return {std::filesystem::file_type::regular, std::strerror(errno)};
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    const auto type = type_of(opened.st_mode);
+    ::close(fd);
+    return {type, {}};
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    const std::string failure = std::strerror(errno);
+    ::close(fd);
+    return {std::filesystem::file_type::regular, failure};
+  }
+  return {std::filesystem::file_type::regular, {}};
+}
+
+#else
+
+OpenResult open_for_reading(QFile& file, const std::string& path) {
+  std::error_code error;
+  const auto type = std::filesystem::status(std::filesystem::path(path), error).type();
+  if (type != std::filesystem::file_type::regular) {
+    return {type == std::filesystem::file_type::none ? std::filesystem::file_type::unknown : type,
+            error ? error.message() : std::string()};
+  }
+  file.setFileName(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) {
+    return {type, file.errorString().toStdString()};
+  }
+  return {type, {}};
+}
+
+#endif
+
+}  // namespace zev::io

@@ -1,0 +1,21 @@
+#pragma once
+// Pictures in two steps: the file's bytes, then the picture they hold. A caller that keeps
+// pictures can read the bytes, compare them with what it holds and decode only what is new.
+
+#include <QByteArray>
+#include <string>
+
+#include "render/picture_source.h"
+
+namespace zev::io {
+
+// The whole file at `path`; refuses at once (zev::Error naming the path) anything that
+// is not a regular file (a folder, a FIFO, a device, a socket), a file that cannot be
+// opened or read, and a file larger than the limit on decoded pictures.
+QByteArray read_picture_file(const std::string& path);
+
+// Decodes picture bytes, converted to straight RGBA (the content decides the format);
+// `path` only names the file in messages. Throws zev::Error naming the file and the cause.
+render::Picture decode_picture(const QByteArray& bytes, const std::string& path);
+
+}  // namespace zev::io

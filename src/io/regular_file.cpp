@@ -1,0 +1,69 @@
+#include "io/regular_file.h"
+
+#include <QFile>
+
+#include "io/open_for_reading.h"
+#include "render/error.h"
+
+namespace zev::io {
+namespace {
+
+// "a picture file", "a design file": what the path should have named.
+std::string file_of(const std::string& what) {
+  const std::string suffix = " file";
+  const bool ends_in_file = what.size() >= suffix.size() &&
+                            what.compare(what.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return "a " + what + (ends_in_file ? "" : suffix);
+}
+
+std::string refusal(std::filesystem::file_type type, const std::string& what) {
+  using std::filesystem::file_type;
+  switch (type) {
+    case file_type::not_found:
+      return "the file does not exist";
+    case file_type::directory:
+      return "it is a folder, not " + file_of(what);
+    case file_type::fifo:
+      return "it is a named pipe (FIFO), not " + file_of(what);
+    case file_type::character:
+    case file_type::block:
+      return "it is a device, not " + file_of(what);
+    case file_type::socket:
+      return "it is a socket, not " + file_of(what);
+    default:
+      return "it is not a regular file";
+  }
+}
+
+std::string size_text(qint64 bytes) {
+  return bytes >= (qint64{1} << 20) && bytes % (qint64{1} << 20) == 0
+             ? std::to_string(bytes >> 20) + " MB"
+             : std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const std::string& what) {
+  const auto fail = [&](const std::string& cause) {
+    throw Error("cannot read " + what + " \"" + path + "\": " + cause);
+  };
+  QFile file;
+  const OpenResult opened = open_for_reading(file, path);
+  if (opened.type != std::filesystem::file_type::regular) {
+    fail(opened.failure.empty() ? refusal(opened.type, what) : opened.failure);
+  }
+  if (!opened.failure.empty()) {
+    fail("it cannot be opened (" + opened.failure + ")");
+  }
+  if (file.size() > max_bytes) {
+    fail("the file is larger than " + size_text(max_bytes));
+  }
+  // The size measured now bounds the read, also when the file grows meanwhile.
+  const QByteArray bytes = file.read(file.size());
+  if (file.error() != QFileDevice::NoError) {
+    fail("the file cannot be read (" + file.errorString().toStdString() + ")");
+  }
+  return bytes;
+}
+
+}  // namespace zev::io

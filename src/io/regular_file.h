@@ -1,0 +1,18 @@
+#pragma once
+// Reading a whole file that must be a regular file of bounded size (a picture, a design
+// file). Anything else is refused before it is read: a FIFO would block the reader, a
+// device such as /dev/zero would never end, a folder holds no content.
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <string>
+
+namespace zev::io {
+
+// The content of `path` (a symlink is followed), at most `max_bytes` long. Throws
+// zev::Error "cannot read <what> "<path>": <cause>" for a missing file, a folder, a FIFO,
+// a device or a socket, a file that cannot be opened or read, and a longer file. `what`
+// names the role of the file in messages: "picture" or "design file".
+QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const std::string& what);
+
+}  // namespace zev::io
