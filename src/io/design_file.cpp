@@ -1,14 +1,19 @@
 #include "io/design_file.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
+#include "io/file_replace.h"
+#include "io/regular_file.h"
 #include "render/colour.h"
 #include "render/error.h"
 
@@ -52,26 +57,31 @@ class KeyReader {
     return value.toString().toStdString();
   }
 
-  std::string shape_name(const QJsonValue& value) const {
-    const std::string name = value.toString().toStdString();
-    if (!value.isString() || std::find(render::shape_options.begin(), render::shape_options.end(),
-                                       name) == render::shape_options.end()) {
-      refuse(
-          "expected one of the shape names \"No Shape\", \"Circle\", \"Square\", "
-          "\"4-Point Star\" to \"8-Point Star\" and \"Diamond\", got " +
-          value_text(value));
+  std::string choice(const QJsonValue& value, const render::ChoiceSetting& setting) const {
+    const std::string text = value.toString().toStdString();
+    if (!value.isString() || !setting.allows(text)) {
+      std::string entries;
+      for (const std::string_view entry : setting.entries) {
+        entries += (entries.empty() ? "\"" : ", \"") + std::string(entry) + "\"";
+      }
+      refuse("expected one of " + entries + ", got " + value_text(value));
     }
-    return name;
+    return text;
   }
 
-  std::string image_path(const QJsonValue& value) const {
+  // Relative paths are resolved against `folder`, the design file's folder.
+  std::string image_path(const QJsonValue& value, const QString& folder) const {
     if (value.isNull()) {
       return {};
     }
     if (!value.isString()) {
       refuse("expected a file path or null");
     }
-    return value.toString().toStdString();
+    const QString path = value.toString();
+    if (path.isEmpty() || QDir::isAbsolutePath(path)) {
+      return path.toStdString();
+    }
+    return QDir::cleanPath(folder + '/' + path).toStdString();
   }
 
  private:
@@ -91,7 +101,7 @@ class KeyReader {
 
 // Sets the field named `key`; false when no setting has that name.
 bool set_field(DesignSettings& design, const std::string& key, const QJsonValue& value,
-               const KeyReader& reader) {
+               const KeyReader& reader, const QString& folder) {
   for (const auto& setting : render::int_settings) {
     if (setting.name == key) {
       (design.*setting.field).set(reader.whole_number(value, setting.min, setting.max));
@@ -112,18 +122,85 @@ bool set_field(DesignSettings& design, const std::string& key, const QJsonValue&
   }
   for (const auto& setting : render::image_path_settings) {
     if (setting.name == key) {
-      design.*setting.field = reader.image_path(value);
+      design.*setting.field = reader.image_path(value, folder);
       return true;
     }
   }
-  if (key == "shape_type") {
-    design.shape_type.set(reader.shape_name(value));
-    return true;
+  for (const auto& setting : render::choice_settings) {
+    if (setting.name == key) {
+      (design.*setting.field).set(reader.choice(value, setting));
+      return true;
+    }
   }
   return false;
 }
 
+// One `"key": value` line of a design file, with the address of its field: DesignSettings
+// declares its members in the order of the file, and addresses of the members of one
+// object compare in declaration order.
+struct Line {
+  const void* field;
+  QByteArray text;
+};
+
+QByteArray json_text(const QJsonValue& value) {
+  // Qt's writer escapes strings; the brackets of the one-element array are dropped.
+  const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+  return array.mid(1, array.size() - 2);
+}
+
+// Relative to `folder` when the picture lies in it or below it, absolute otherwise.
+QJsonValue stored_path(const std::string& path, const QDir& folder) {
+  if (path.empty()) {
+    return QJsonValue::Null;
+  }
+  const QString absolute =
+      QDir::cleanPath(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+  const QString relative = folder.relativeFilePath(absolute);
+  const bool inside =
+      !QDir::isAbsolutePath(relative) && relative != ".." && !relative.startsWith("../");
+  return inside ? relative : absolute;
+}
+
+std::vector<Line> design_lines(const DesignSettings& design, const QDir& folder) {
+  std::vector<Line> lines;
+  auto add = [&lines](std::string_view name, const void* field, const QJsonValue& value) {
+    lines.push_back({field, '"' + QByteArray(name.data(), static_cast<qsizetype>(name.size())) +
+                                "\": " + json_text(value)});
+  };
+  for (const auto& setting : render::int_settings) {
+    add(setting.name, &(design.*setting.field), (design.*setting.field).get());
+  }
+  for (const auto& setting : render::bool_settings) {
+    add(setting.name, &(design.*setting.field), (design.*setting.field).get());
+  }
+  for (const auto& setting : render::choice_settings) {
+    add(setting.name, &(design.*setting.field),
+        QString::fromStdString((design.*setting.field).get()));
+  }
+  for (const auto& setting : render::colour_settings) {
+    add(setting.name, &(design.*setting.field), QString::fromStdString(design.*setting.field));
+  }
+  for (const auto& setting : render::image_path_settings) {
+    add(setting.name, &(design.*setting.field), stored_path(design.*setting.field, folder));
+  }
+  std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    return std::less<const void*>()(a.field, b.field);
+  });
+  return lines;
+}
+
 }  // namespace
+
+QByteArray design_to_json(const DesignSettings& design, const std::string& file_name) {
+  const QDir folder(QFileInfo(QString::fromStdString(file_name)).absolutePath());
+  QByteArray json = "{\n";
+  const std::vector<Line> lines = design_lines(design, folder);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    json += "  " + lines[i].text + (i + 1 < lines.size() ? ",\n" : "\n");
+  }
+  return json + "}\n";
+}
 
 DesignSettings parse_design(const QByteArray& json, const std::string& file_name) {
   QJsonParseError error;
@@ -136,27 +213,25 @@ DesignSettings parse_design(const QByteArray& json, const std::string& file_name
     throw Error("design file \"" + file_name + "\": not a JSON object");
   }
   DesignSettings design;
+  const QString folder = QFileInfo(QString::fromStdString(file_name)).absolutePath();
   const QJsonObject object = document.object();
   for (auto entry = object.begin(); entry != object.end(); ++entry) {
     const std::string key = entry.key().toStdString();
     const KeyReader reader(file_name, key);
-    if (!set_field(design, key, entry.value(), reader)) {
+    if (!set_field(design, key, entry.value(), reader, folder)) {
       reader.refuse("no design setting has this name");
     }
   }
   return design;
 }
 
+void save_design(const DesignSettings& design, const std::string& path) {
+  replace_file(path, design_to_json(design, path));
+}
+
 DesignSettings load_design(const std::string& path) {
-  const QString name = QString::fromStdString(path);
-  if (QFileInfo(name).isDir()) {
-    throw Error("cannot read design file \"" + path + "\": it is a directory");
-  }
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw Error("cannot read design file \"" + path + "\": " + file.errorString().toStdString());
-  }
-  return parse_design(file.readAll(), path);
+  constexpr qint64 kMaxDesignFileBytes = qint64{1} << 20;
+  return parse_design(io::read_regular_file(path, kMaxDesignFileBytes, "design file"), path);
 }
 
 }  // namespace zev::io

@@ -8,10 +8,9 @@
 
 namespace zev::io {
 
-// Writes `image` to `path`. The file is written under a temporary name in the same
-// folder and renamed over `path` only once it is complete, so a failed write leaves no
-// truncated file and keeps an earlier file of that name intact. Throws zev::Error
-// naming the file and the cause.
+// Writes `image` to `path`, encoded in memory and then put in place by replace_file
+// (io/file_replace.h): a failed write leaves no truncated file and keeps an earlier file
+// of that name intact. Throws zev::Error naming the file and the cause.
 void write_png(const render::Raster& image, const std::string& path);
 
 }  // namespace zev::io

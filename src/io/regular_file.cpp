@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "io/open_for_reading.h"
+#include "io/platform_files.h"
 #include "render/error.h"
 
 namespace zev::io {

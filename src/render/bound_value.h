@@ -17,6 +17,8 @@ class BoundValue {
   // For the bound control (and for loaders that stand in for it, such as a design file).
   void set(T value) { value_ = std::move(value); }
 
+  bool operator==(const BoundValue&) const = default;
+
  private:
   T value_;
 };

@@ -5,6 +5,7 @@
 // fields (written by the pickers). An image path is empty when unset.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,8 @@ struct DesignSettings {
   std::string shape_image_path;
   BoundValue<bool> retain_aspect_ratio{true};
   BoundValue<bool> enable_image{false};
+
+  bool operator==(const DesignSettings&) const = default;
 };
 
 // The shape menu's entries, in menu order; the first is the default.
@@ -46,7 +49,7 @@ inline constexpr std::array<std::string_view, 9> shape_options{
     "6-Point Star", "7-Point Star", "8-Point Star", "Diamond"};
 
 // Field tables: one description of every setting by kind, shared by the control
-// panel (slider ranges) and the design-file loader (names and bounds).
+// panel (slider ranges, menu entries) and the design files (names and bounds).
 struct IntSetting {
   std::string_view name;
   BoundValue<int> DesignSettings::*field;
@@ -56,6 +59,14 @@ struct IntSetting {
 struct BoolSetting {
   std::string_view name;
   BoundValue<bool> DesignSettings::*field;
+};
+// A text setting that holds one of a fixed list of entries.
+struct ChoiceSetting {
+  std::string_view name;
+  BoundValue<std::string> DesignSettings::*field;
+  std::span<const std::string_view> entries;
+
+  bool allows(std::string_view text) const;
 };
 struct StringSetting {
   std::string_view name;
@@ -96,6 +107,10 @@ inline constexpr std::array<StringSetting, 5> image_path_settings{{
     {"texture_image_path", &DesignSettings::texture_image_path},
     {"wear_texture_path", &DesignSettings::wear_texture_path},
     {"shape_image_path", &DesignSettings::shape_image_path},
+}};
+
+inline constexpr std::array<ChoiceSetting, 1> choice_settings{{
+    {"shape_type", &DesignSettings::shape_type, shape_options},
 }};
 
 // The colour field named `name` ("stripe_color", ...), or nullptr.

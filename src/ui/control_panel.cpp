@@ -53,11 +53,18 @@ QGroupBox* add_group(QGridLayout* frames, const char* name, const char* title, i
   return group;
 }
 
+// What the controls of every group are tied to.
+struct Bindings {
+  DesignSettings& design;
+  ControlDisplay& display;
+  ChangeAction changed;
+};
+
 // Puts the controls of one group on its grid, each with the group's control margin.
 class GroupFiller {
  public:
-  GroupFiller(ImagePreviewGenerator& editor, QGroupBox* group, int control_margin)
-      : editor_(editor),
+  GroupFiller(const Bindings& bindings, QGroupBox* group, int control_margin)
+      : bindings_(bindings),
         grid_(static_cast<QGridLayout*>(group->layout())),
         margin_(control_margin) {}
 
@@ -65,19 +72,22 @@ class GroupFiller {
 
   void slider(render::BoundValue<int> DesignSettings::*field, Cell cell) {
     const auto& setting = setting_of(render::int_settings, field);
-    place(bound_slider(std::string(setting.name), editor_.design().*field, setting.min, setting.max,
-                       refresh()),
+    place(bound_slider(std::string(setting.name), bindings_.design.*field, setting.min, setting.max,
+                       bindings_.display, bindings_.changed),
           cell);
   }
 
   void check_box(const char* text, render::BoundValue<bool> DesignSettings::*field, Cell cell) {
     const auto& setting = setting_of(render::bool_settings, field);
-    place(bound_check_box(std::string(setting.name), text, editor_.design().*field, refresh()),
+    place(bound_check_box(std::string(setting.name), text, bindings_.design.*field,
+                          bindings_.display, bindings_.changed),
           cell);
   }
 
-  void shape_menu(Cell cell) {
-    place(bound_shape_menu(editor_.design().shape_type, refresh()), cell);
+  void option_menu(render::BoundValue<std::string> DesignSettings::*field, Cell cell) {
+    const auto& setting = setting_of(render::choice_settings, field);
+    place(bound_option_menu(setting, bindings_.design.*field, bindings_.display, bindings_.changed),
+          cell);
   }
 
   QPushButton* button(const char* text, Action command, Cell cell) {
@@ -87,15 +97,12 @@ class GroupFiller {
   }
 
  private:
-  Action refresh() {
-    return [&editor = editor_] { editor.generate_previews(); };
-  }
   void place(QWidget* control, Cell cell) {
     cell.margin = margin_;
     add_to_grid(grid_, control, cell);
   }
 
-  ImagePreviewGenerator& editor_;
+  const Bindings& bindings_;
   QGridLayout* grid_;
   int margin_;
 };
@@ -114,7 +121,9 @@ void ImagePreviewGenerator::build_control_panel(QWidget* controls_frame) {
   QGroupBox* create_mod_frame = add_group(frames, "create_mod_frame", "Create Set", 1, 2, Top);
   QGroupBox* run_frame = add_group(frames, "run_frame", "Create ZEV from Set's", 1, 3, Top);
 
-  GroupFiller stripe(*this, stripe_frame, 0);
+  const Bindings bindings{design_, control_display_,
+                          [this](const std::string& gesture) { design_changed(gesture); }};
+  GroupFiller stripe(bindings, stripe_frame, 0);
   stripe.label("Stripe Height:", {.row = 0, .column = 0, .align = Left});
   stripe.slider(&DesignSettings::stripe_height, {.row = 0, .column = 1, .align = Right});
   stripe.label("Stripe Width:", {.row = 1, .column = 0, .align = Left});
@@ -130,9 +139,9 @@ void ImagePreviewGenerator::build_control_panel(QWidget* controls_frame) {
   stripe.check_box("Use Stripe Image", &DesignSettings::use_stripe_image,
                    {.row = 4, .column = 1, .align = Left});
 
-  GroupFiller shape(*this, shape_frame, 0);
+  GroupFiller shape(bindings, shape_frame, 0);
   shape.label("Shape:", {.row = 0, .column = 0, .align = Left});
-  shape.shape_menu({.row = 0, .column = 1, .align = Right});
+  shape.option_menu(&DesignSettings::shape_type, {.row = 0, .column = 1, .align = Right});
   shape.label("Shape Size:", {.row = 1, .column = 0, .align = Left});
   shape.slider(&DesignSettings::shape_size, {.row = 1, .column = 1, .align = Right});
   shape.button("Shape Color", [this] { choose_color("shape_color"); },
@@ -148,7 +157,7 @@ void ImagePreviewGenerator::build_control_panel(QWidget* controls_frame) {
   shape.check_box("Use Image as Shape", &DesignSettings::enable_image,
                   {.row = 4, .column = 1, .align = Left, .column_span = 2});
 
-  GroupFiller bg(*this, bg_frame, 0);
+  GroupFiller bg(bindings, bg_frame, 0);
   bg.button("Background Color", [this] { choose_color("bg_color"); },
             {.row = 0, .column = 0, .align = Left});
   bg.check_box("Use Transparent Background", &DesignSettings::use_transparent_bg,
@@ -158,7 +167,7 @@ void ImagePreviewGenerator::build_control_panel(QWidget* controls_frame) {
   bg.check_box("Use Background Image", &DesignSettings::use_bg_image,
                {.row = 3, .column = 0, .align = Left});
 
-  GroupFiller dirt(*this, dirt_frame, kLowerGroupControlMargin);
+  GroupFiller dirt(bindings, dirt_frame, kLowerGroupControlMargin);
   dirt.label("Dirt Intensity:", {.row = 0, .column = 0, .align = Left});
   dirt.slider(&DesignSettings::dirt_intensity, {.row = 0, .column = 1, .align = Right});
   dirt.button("Dirt Texture", [this] { choose_texture_image(); },
@@ -166,7 +175,7 @@ void ImagePreviewGenerator::build_control_panel(QWidget* controls_frame) {
   dirt.check_box("Apply Dirt Effect", &DesignSettings::apply_dirt_effect,
                  {.row = 2, .column = 0, .align = Left});
 
-  GroupFiller wear(*this, wear_frame, kLowerGroupControlMargin);
+  GroupFiller wear(bindings, wear_frame, kLowerGroupControlMargin);
   wear.label("Wear Intensity:", {.row = 0, .column = 0, .align = Left});
   wear.slider(&DesignSettings::wear_intensity, {.row = 0, .column = 1, .align = Right});
   wear.button("Wear Texture", [this] { choose_wear_texture(); },
@@ -174,12 +183,12 @@ void ImagePreviewGenerator::build_control_panel(QWidget* controls_frame) {
   wear.check_box("Apply Wear Effect", &DesignSettings::apply_wear_effect_var,
                  {.row = 2, .column = 0, .align = Left});
 
-  GroupFiller run(*this, run_frame, kLowerGroupControlMargin);
+  GroupFiller run(bindings, run_frame, kLowerGroupControlMargin);
   run.label(kSetWidgetNote, {.row = 0, .column = 0, .align = Centre});
   QPushButton* set_widget = run.button("ZEV Set Widget", [this] { run_insignia_script(); },
                                        {.row = 1, .column = 0, .align = Centre});
 
-  GroupFiller create_mod_group(*this, create_mod_frame, kLowerGroupControlMargin);
+  GroupFiller create_mod_group(bindings, create_mod_frame, kLowerGroupControlMargin);
   create_mod_group.label(kCreateSetNote, {.row = 0, .column = 0, .align = Centre});
   QPushButton* create_set = create_mod_group.button("Create Set", [this] { create_mod(); },
                                                     {.row = 1, .column = 0, .align = Centre});

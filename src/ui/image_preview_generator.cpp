@@ -34,6 +34,7 @@ ImagePreviewGenerator::ImagePreviewGenerator(QWidget* root) : root_(root) {
   grid->setRowStretch(2, 1);
   grid->setColumnStretch(1, 1);
 
+  add_design_keys();
   generate_previews();
 }
 

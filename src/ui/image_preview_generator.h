@@ -3,8 +3,19 @@
 // operation of the editor. It owns the design settings, the main window's content and
 // the previews; its member functions are thin: rendering goes to the render core
 // (render/), export and the sibling tools to export/, and the window side lives in ui/.
+//
+// Where the members live:
+//   image_preview_generator.cpp  construction, the window, the refresh, the render members
+//   control_panel.cpp            build_control_panel
+//   pickers.cpp                  choose_color and the five file pickers
+//   export_actions.cpp           run_insignia_script, create_mod
+//   design_actions.cpp           design files, reset, undo and redo, their keys and help;
+//                                every change of the design passes design_changed()
 
 #include <string>
+
+#include "ui/bound_controls.h"
+#include "ui/design_history.h"
 
 #include "io/picture_reader.h"
 #include "render/design_settings.h"
@@ -35,8 +46,7 @@ class ImagePreviewGenerator {
   void draw_shape(render::DrawSurface& draw, int x_center, int y_center) const;
   void draw_shape_image(render::Raster& img, int x_center, int y_center) const;
   void draw_star(render::DrawSurface& draw, int cx, int cy, int radius, int points,
-                 const std::string& color, const std::string& border_color,
-                 int border_size) const;
+                 const std::string& color, const std::string& border_color, int border_size) const;
   render::Raster apply_dirted_effect(const render::Raster& img) const;
   render::Raster apply_wear_effect(const render::Raster& img) const;
 
@@ -56,6 +66,20 @@ class ImagePreviewGenerator {
   void run_insignia_script();
   void create_mod();
 
+  // Design files and history, reached by keys on the main window (Ctrl+O, Ctrl+S,
+  // Ctrl+Shift+S, Ctrl+N, Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y, F1). A design file that cannot
+  // be read or written changes nothing: a warning box names the file and the cause, and
+  // the failure is reported on standard error.
+  void open_design();     // asks for a file, replaces the design with it
+  void save_design();     // to the file opened or last saved, else as save_design_as
+  void save_design_as();  // asks for a name, saves there
+  void reset_design();    // every setting back to its default; forgets the file
+  void undo();
+  void redo();
+  void show_keys_help();
+  // The design file opened or last saved; empty while the design is not saved.
+  const std::string& design_file() const { return design_file_; }
+
   render::DesignSettings& design() { return design_; }
   const render::DesignSettings& design() const { return design_; }
   QWidget* root() const { return root_; }
@@ -65,10 +89,22 @@ class ImagePreviewGenerator {
   render::RenderContext context() const { return {design_, pictures_}; }
   void build_control_panel(QWidget* controls_frame);
 
+  // Records the change just made to design_ as a step of the history, then refreshes.
+  void design_changed(const std::string& gesture = {});
+  // Puts `design` into the settings and the controls, without refreshing.
+  void show_design(const render::DesignSettings& design);
+  // Replaces the whole design as one step and refreshes once.
+  void replace_design(const render::DesignSettings& design);
+  void add_design_keys();
+  void save_to(const std::string& path);
+
   QWidget* root_;
   render::DesignSettings design_;
   io::PictureReader pictures_;
   PreviewCanvas* canvas_ = nullptr;
+  ControlDisplay control_display_;
+  DesignHistory history_{design_, [this](const render::DesignSettings& d) { show_design(d); }};
+  std::string design_file_;
 };
 
 }  // namespace zev::ui

@@ -1,7 +1,7 @@
 // The colour chooser and the five file choosers. Each stores what its dialog gives
-// back into one design field and then refreshes; the one exception is a colour chooser
-// closed without a colour, which writes nothing and does not refresh. Chosen files are
-// neither opened nor checked here: the render finds out, every time it runs.
+// back into one design field and then records the change and refreshes; the one exception is a
+// colour chooser closed without a colour, which writes nothing and does not refresh. Chosen files
+// are neither opened nor checked here: the render finds out, every time it runs.
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -30,32 +30,32 @@ void ImagePreviewGenerator::choose_color(const std::string& color_var) {
     return;
   }
   *field = chosen.name().toStdString();  // "#rrggbb", as the chooser gives it
-  generate_previews();
+  design_changed();
 }
 
 void ImagePreviewGenerator::choose_stripe_image() {
   design_.stripe_image_path = open_file("Select Stripe Image", kPictureFiles);
-  generate_previews();
+  design_changed();
 }
 
 void ImagePreviewGenerator::choose_shape_image() {
   design_.shape_image_path = open_file("Select Shape Image", kPngFiles);
-  generate_previews();
+  design_changed();
 }
 
 void ImagePreviewGenerator::choose_bg_image() {
   design_.bg_image_path = open_file("Select Background Image", kPictureFiles);
-  generate_previews();
+  design_changed();
 }
 
 void ImagePreviewGenerator::choose_texture_image() {
   design_.texture_image_path = open_file("Select Texture Image", kPngFiles);
-  generate_previews();
+  design_changed();
 }
 
 void ImagePreviewGenerator::choose_wear_texture() {
   design_.wear_texture_path = open_file("Select Wear Texture Image", kPngFiles);
-  generate_previews();
+  design_changed();
 }
 
 }  // namespace zev::ui

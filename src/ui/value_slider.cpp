@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
 
@@ -39,6 +40,12 @@ ValueSlider::ValueSlider(int min, int max, int value, QWidget* parent)
 
 int ValueSlider::value() const {
   return slider_->value();
+}
+
+void ValueSlider::show_value(int value) {
+  const QSignalBlocker quiet(slider_);
+  slider_->setValue(value);
+  value_label_->setNum(slider_->value());
 }
 
 QString ValueSlider::shown_value() const {

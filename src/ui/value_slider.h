@@ -15,6 +15,8 @@ class ValueSlider : public QWidget {
   ValueSlider(int min, int max, int value, QWidget* parent = nullptr);
 
   int value() const;
+  // Moves the handle and the shown value to `value` without signalling a change.
+  void show_value(int value);
   QString shown_value() const;
   QSlider* slider() const { return slider_; }
 

@@ -10,15 +10,16 @@
 #include <array>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "io/picture_reader.h"
-#include "support/temp_folder.h"
 #include "render/error.h"
 #include "support/fake_pictures.h"
+#include "support/temp_folder.h"
 
 namespace zev::io {
 namespace {
@@ -131,22 +132,30 @@ TEST(WritePng, RoundTripsEveryPixel) {
   }
 }
 
-// The file replaces an earlier one, gets the mode of a new file (0666 less the umask)
-// and leaves no temporary file behind.
-TEST(WritePng, ReplacesAnEarlierFileWithTheModeOfANewFile) {
+// A new file gets the mode of a new file (0666 less the umask); a file that is replaced
+// keeps its own mode. No temporary file is left behind.
+TEST(WritePng, NewFileGetsTheUmaskModeAndAReplacedFileKeepsItsMode) {
   const test::TempFolder folder;
-  const std::string path = folder.file("Eagle_1.png");
-  std::ofstream(path) << "an earlier export";
-  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
-    const mode_t previous = ::umask(mask);
-    write_png(Raster(4, 4, test::kRed), path);
-    ::umask(previous);
+  const std::string fresh = folder.file("Eagle_1.png");
+  const std::string earlier = folder.file("Eagle_2.png");
+  std::ofstream(earlier) << "an earlier export";
+  ASSERT_EQ(::chmod(earlier.c_str(), 0640), 0);
+  const auto mode_of = [](const std::string& path) {
     struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  };
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    std::filesystem::remove(fresh);
+    const mode_t previous = ::umask(mask);
+    write_png(Raster(4, 4, test::kRed), fresh);
+    write_png(Raster(4, 4, test::kRed), earlier);
+    ::umask(previous);
+    EXPECT_EQ(mode_of(fresh), 0666 & ~mask) << "umask " << std::oct << mask;
+    EXPECT_EQ(mode_of(earlier), 0640U) << "umask " << std::oct << mask;
   }
-  EXPECT_EQ(PictureReader().read(path).pixels, Raster(4, 4, test::kRed));
-  EXPECT_EQ(folder.entries(), std::vector<std::string>{"Eagle_1.png"});
+  EXPECT_EQ(PictureReader().read(earlier).pixels, Raster(4, 4, test::kRed));
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"Eagle_1.png", "Eagle_2.png"}));
 }
 
 TEST(WritePng, MissingFolderFailsAndLeavesNothing) {

@@ -1,6 +1,7 @@
 // zev-render as a user runs it: a design file in, PNG files out, exit status 0, 1 or 2.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QImage>
@@ -215,6 +216,36 @@ TEST_F(ZevRender, BadUsageExitsWithTwo) {
   }
 }
 
+// A design file must be a regular file of at most 1 MB: a FIFO would block the reader
+// and /dev/zero would never end. Each is refused at once with status 2, naming the file.
+TEST_F(ZevRender, RefusesDesignFilesThatAreNotRegularFilesOrTooLarge) {
+  ASSERT_EQ(::mkfifo(path("pipe.json").toLocal8Bit().constData(), 0600), 0);
+  QByteArray padded = "{}";
+  padded += QByteArray((1 << 20) - padded.size(), ' ');
+  write_file(path("largest.json"), padded);
+  write_file(path("too_large.json"), padded + " ");
+  const struct {
+    QString design;
+    const char* says;
+  } cases[] = {
+      {"pipe.json", "named pipe"},
+      {"/dev/zero", "device"},
+      {"too_large.json", "larger than 1 MB"},
+  };
+  const QStringList inputs{"pipe.json", "largest.json", "too_large.json"};
+  for (const auto& c : cases) {
+    const ToolRun result = run({c.design, "--columns", "1", "--out", "out.png"});
+    EXPECT_EQ(result.exit_code, 2) << c.design.toStdString();
+    EXPECT_NE(result.error_output.find(c.design.toStdString()), std::string::npos)
+        << result.error_output;
+    EXPECT_NE(result.error_output.find(c.says), std::string::npos) << result.error_output;
+    EXPECT_EQ(files_in(dir.path(), inputs), QStringList{}) << c.design.toStdString();
+  }
+  const ToolRun largest = run({"largest.json", "--columns", "1", "--out", "out.png"});
+  EXPECT_EQ(largest.exit_code, 0) << largest.error_output;
+  EXPECT_TRUE(shows_default_design(path("out.png"), 1));
+}
+
 // A background image path that names a directory counts (it exists) but cannot be read.
 TEST_F(ZevRender, RenderFailureExitsWithOneAndWritesNothing) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("not-a-picture"));
@@ -229,14 +260,14 @@ TEST_F(ZevRender, RenderFailureExitsWithOneAndWritesNothing) {
   }
 }
 
-// Image paths are taken relative to the working directory, not to the design file's
-// folder: the green background lies beside the working directory's design folder.
-TEST_F(ZevRender, RelativeImagePathsResolveAgainstTheWorkingDirectory) {
+// Image paths are taken relative to the design file's folder, not to the working
+// directory: the green background lies beside the design file.
+TEST_F(ZevRender, RelativeImagePathsResolveAgainstTheDesignFilesFolder) {
   QImage green(256, 256, QImage::Format_RGBA8888);
   green.fill(QColor(0, 255, 0));
-  ASSERT_TRUE(green.save(path("green.png")));
   ASSERT_TRUE(QDir(dir.path()).mkdir("designs"));
-  write_file(path("designs/green.png"), "not a picture");  // would fail if taken from here
+  ASSERT_TRUE(green.save(path("designs/green.png")));
+  write_file(path("green.png"), "not a picture");  // would fail if taken from here
   write_design(R"({"use_bg_image": true, "bg_image_path": "green.png"})", "designs/d.json");
   const ToolRun result = run({"designs/d.json", "--columns", "1", "--out", "out.png"});
   ASSERT_EQ(result.exit_code, 0) << result.error_output;

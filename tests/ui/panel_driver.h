@@ -165,7 +165,9 @@ inline std::map<std::string, std::string> snapshot(const render::DesignSettings&
   for (const auto& s : render::image_path_settings) {
     out[std::string(s.name)] = design.*s.field;
   }
-  out["shape_type"] = design.shape_type.get();
+  for (const auto& s : render::choice_settings) {
+    out[std::string(s.name)] = (design.*s.field).get();
+  }
   return out;
 }
 

@@ -1,4 +1,4 @@
-#include "io/open_for_reading.h"
+#include "io/platform_files.h"
 
 #include <QtGlobal>
 
@@ -32,6 +32,27 @@ std::filesystem::file_type type_of(mode_t mode) {
   if (S_ISSOCK(mode))
     return file_type::socket;
   return file_type::unknown;
+}
+
+std::error_code last_error() {
+  return {errno, std::generic_category()};
+}
+
+std::error_code write_all(int fd, const QByteArray& bytes) {
+  const char* at = bytes.constData();
+  auto left = static_cast<std::size_t>(bytes.size());
+  while (left > 0) {
+    const ssize_t written = ::write(fd, at, left);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return last_error();
+    }
+    at += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return {};
 }
 
 }  // namespace
@@ -70,6 +91,29 @@ OpenResult open_for_reading(QFile& file, const std::string& path) {
   return {std::filesystem::file_type::regular, {}};
 }
 
+std::error_code create_file(const std::string& path, const QByteArray& bytes,
+                            std::optional<std::filesystem::perms> permissions) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    return last_error();
+  }
+  std::error_code error = write_all(fd, bytes);
+  if (!error && permissions && ::fchmod(fd, static_cast<mode_t>(*permissions)) != 0) {
+    error = last_error();
+  }
+  // A file system that cannot sync (EINVAL) has nothing more to flush.
+  if (!error && ::fsync(fd) != 0 && errno != EINVAL) {
+    error = last_error();
+  }
+  if (::close(fd) != 0 && !error) {
+    error = last_error();
+  }
+  if (error) {
+    ::unlink(path.c_str());
+  }
+  return error;
+}
+
 #else
 
 OpenResult open_for_reading(QFile& file, const std::string& path) {
@@ -84,6 +128,26 @@ OpenResult open_for_reading(QFile& file, const std::string& path) {
     return {type, file.errorString().toStdString()};
   }
   return {type, {}};
+}
+
+std::error_code create_file(const std::string& path, const QByteArray& bytes,
+                            std::optional<std::filesystem::perms> permissions) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    return std::filesystem::exists(path) ? std::make_error_code(std::errc::file_exists)
+                                         : std::make_error_code(std::errc::permission_denied);
+  }
+  bool written = file.write(bytes) == bytes.size() && file.flush();
+  file.close();
+  std::error_code error;
+  if (written && permissions) {
+    std::filesystem::permissions(path, *permissions, error);
+  }
+  if (!written || error) {
+    file.remove();
+    return error ? error : std::make_error_code(std::errc::io_error);
+  }
+  return {};
 }
 
 #endif

@@ -1,0 +1,137 @@
+#include "io/file_replace.h"
+
+#include <QRandomGenerator>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "io/platform_files.h"
+#include "render/error.h"
+
+namespace zev::io {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void fail(const std::string& path, const std::string& cause) {
+  throw Error("cannot write \"" + path + "\": " + cause);
+}
+
+std::string describe(const std::error_code& error, const fs::path& folder) {
+  const std::string shown = folder.empty() ? std::string(".") : folder.string();
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+    return "the folder \"" + shown + "\" does not exist";
+  }
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
+    return "no permission to write in the folder \"" + shown + "\"";
+  }
+  if (error == std::errc::read_only_file_system) {
+    return "the folder \"" + shown + "\" is on a read-only file system";
+  }
+  if (error == std::errc::no_space_on_device) {
+    return "the disk is full";
+  }
+  return error.message();
+}
+
+// The file that writing to `path` should replace: the end of its chain of symlinks. A
+// link may name a file that does not exist yet; that file is then created.
+fs::path final_target(const std::string& path) {
+  constexpr int kMaxLinks = 40;  // as many as the kernel follows before it gives up
+  fs::path target(path);
+  for (int links = 0;; ++links) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(target, error))) {
+      return target;
+    }
+    if (links == kMaxLinks) {
+      fail(path, "too many levels of symbolic links");
+    }
+    const fs::path next = fs::read_symlink(target, error);
+    if (error) {
+      fail(path, error.message());
+    }
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+}
+
+std::string not_a_file(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory:
+      return "it is a folder";
+    case fs::file_type::fifo:
+      return "it is a named pipe (FIFO), not a regular file";
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return "it is a device, not a regular file";
+    case fs::file_type::socket:
+      return "it is a socket, not a regular file";
+    default:
+      return "it is not a regular file";
+  }
+}
+
+// "." and the name's start, then "~" and six random characters: never longer than the
+// name itself (or 8 bytes), so that it fits wherever the name fits. The name is cut at a
+// character boundary, which keeps UTF-8 names valid.
+std::string temporary_name(const std::string& name) {
+  constexpr std::size_t kAdded = 8;
+  std::size_t keep = name.size() > kAdded ? name.size() - kAdded : 0;
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0U) == 0x80U) {
+    --keep;
+  }
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string temporary = "." + name.substr(0, keep) + "~";
+  for (int i = 0; i < 6; ++i) {
+    temporary += kLetters[QRandomGenerator::global()->bounded(int{sizeof kLetters - 1})];
+  }
+  return temporary;
+}
+
+// Creates the temporary file beside `target` with the content; returns its path.
+fs::path write_temporary(const std::string& path, const fs::path& target, const QByteArray& bytes,
+                         std::optional<fs::perms> permissions) {
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const fs::path temporary = target.parent_path() / temporary_name(target.filename().string());
+    const std::error_code error = create_file(temporary.string(), bytes, permissions);
+    if (!error) {
+      return temporary;
+    }
+    if (error != std::errc::file_exists) {
+      fail(path, describe(error, target.parent_path()));
+    }
+  }
+  fail(path, "no free temporary file name in the folder");
+}
+
+}  // namespace
+
+void replace_file(const std::string& path, const QByteArray& bytes) {
+  if (path.empty()) {
+    fail(path, "empty file name");
+  }
+  const fs::path target = final_target(path);
+  if (target.filename().empty() || target.filename() == "." || target.filename() == "..") {
+    fail(path, "it is a folder");
+  }
+  std::error_code error;
+  const fs::file_status status = fs::status(target, error);
+  std::optional<fs::perms> permissions;
+  if (fs::exists(status)) {
+    if (!fs::is_regular_file(status)) {
+      fail(path, not_a_file(status.type()));
+    }
+    permissions = status.permissions() & fs::perms::all;
+  }
+  const fs::path temporary = write_temporary(path, target, bytes, permissions);
+  fs::rename(temporary, target, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    fail(path, describe(error, target.parent_path()));
+  }
+}
+
+}  // namespace zev::io

@@ -1,0 +1,177 @@
+// Pictures whose data stops short of what the header announces: every pixel of the result
+// is defined, those that the file never reaches are zero (black, or the first palette
+// colour), never what the memory held before.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "io/picture_file.h"
+#include "render/error.h"
+#include "support/fake_pictures.h"
+
+namespace zev::io {
+namespace {
+
+using render::Rgba;
+
+constexpr int kSide = 16;
+
+void put_le(QByteArray& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    out += static_cast<char>((value >> (8 * i)) & 0xFFU);
+  }
+}
+
+// A bottom-up BMP of kSide x kSide pixels with a BITMAPINFOHEADER, whose header announces
+// `full_data_size` bytes of pixel data but which holds only `data`.
+QByteArray bmp(int bits, int compression, const QByteArray& palette, const QByteArray& data,
+               std::uint32_t full_data_size) {
+  const auto offset = static_cast<std::uint32_t>(14 + 40 + palette.size());
+  QByteArray out = "BM";
+  put_le(out, offset + full_data_size, 4);
+  put_le(out, 0, 4);
+  put_le(out, offset, 4);
+  put_le(out, 40, 4);
+  put_le(out, kSide, 4);
+  put_le(out, kSide, 4);
+  put_le(out, 1, 2);
+  put_le(out, static_cast<std::uint32_t>(bits), 2);
+  put_le(out, static_cast<std::uint32_t>(compression), 4);
+  put_le(out, full_data_size, 4);
+  put_le(out, 2835, 4);
+  put_le(out, 2835, 4);
+  put_le(out, static_cast<std::uint32_t>(palette.size() / 4), 4);
+  put_le(out, 0, 4);
+  return out + palette + data;
+}
+
+Rgba pattern(int x, int y) {
+  return Rgba{static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16), 100, 255};
+}
+
+// Uncompressed rows from the bottom up, only the first `rows` of them.
+QByteArray truncated_rgb_bmp(int bits, int rows) {
+  const int stride = (kSide * bits / 8 + 3) / 4 * 4;
+  QByteArray data;
+  for (int row = 0; row < rows; ++row) {
+    const int y = kSide - 1 - row;
+    QByteArray line;
+    for (int x = 0; x < kSide; ++x) {
+      const Rgba p = pattern(x, y);
+      line += static_cast<char>(p.b);
+      line += static_cast<char>(p.g);
+      line += static_cast<char>(p.r);
+      if (bits == 32) {
+        line += '\0';
+      }
+    }
+    data += line + QByteArray(stride - line.size(), '\0');
+  }
+  return bmp(bits, 0, {}, data, static_cast<std::uint32_t>(stride * kSide));
+}
+
+const Rgba kFirstColour{10, 20, 30, 255};
+const Rgba kSecondColour{200, 0, 0, 255};
+
+// Palette entries are blue, green, red, reserved.
+QByteArray two_colour_palette() {
+  return QByteArray("\x1e\x14\x0a\x00\x00\x00\xc8\x00", 8);
+}
+
+// RLE8: `rows` rows of colour 1 from the bottom, each a run of kSide and an end of line,
+// then `tail` (nothing: the data ends early; "\0\1": the end of the bitmap).
+QByteArray rle8_bmp(int rows, const QByteArray& tail) {
+  QByteArray data;
+  for (int row = 0; row < rows; ++row) {
+    data += static_cast<char>(kSide);
+    data += QByteArray("\x01\x00\x00", 3);
+  }
+  data += tail;
+  return bmp(8, 1, two_colour_palette(), data, static_cast<std::uint32_t>(data.size()));
+}
+
+// The first pixel that differs, if any.
+::testing::AssertionResult matches(const render::Raster& got,
+                                   const std::function<Rgba(int x, int y)>& expected) {
+  for (int y = 0; y < got.height(); ++y) {
+    for (int x = 0; x < got.width(); ++x) {
+      if (got.at(x, y) != expected(x, y)) {
+        return ::testing::AssertionFailure() << "at (" << x << ", " << y << "): got "
+                                             << got.at(x, y) << ", expected " << expected(x, y);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(DamagedPicture, PixelsThatTheDataNeverReachesAreZero) {
+  const struct {
+    const char* name;
+    QByteArray file;
+    std::function<Rgba(int x, int y)> expected;
+  } cases[] = {
+      {"24-bit, a quarter of the rows", truncated_rgb_bmp(24, kSide / 4),
+       [](int x, int y) { return y >= 12 ? pattern(x, y) : test::kBlack; }},
+      {"32-bit, a quarter of the rows", truncated_rgb_bmp(32, kSide / 4),
+       [](int x, int y) { return y >= 12 ? pattern(x, y) : test::kBlack; }},
+      {"RLE8 ending early", rle8_bmp(3, {}),
+       [](int, int y) { return y >= 13 ? kSecondColour : kFirstColour; }},
+      {"RLE8 ending in the middle of a row", rle8_bmp(2, QByteArray("\x08\x01", 2)),
+       [](int x, int y) { return y >= 14 || (y == 13 && x < 8) ? kSecondColour : kFirstColour; }},
+      // A complete file may also leave pixels out: its end comes before the last row.
+      {"RLE8 with an early end of bitmap", rle8_bmp(5, QByteArray("\x00\x01", 2)),
+       [](int, int y) { return y >= 11 ? kSecondColour : kFirstColour; }},
+  };
+  for (const auto& c : cases) {
+    render::Picture picture;
+    try {
+      picture = decode_picture(c.file, c.name);
+    } catch (const Error& error) {
+      ADD_FAILURE() << c.name << ": " << error.what();
+      continue;
+    }
+    ASSERT_EQ(picture.pixels.width(), kSide) << c.name;
+    ASSERT_EQ(picture.pixels.height(), kSide) << c.name;
+    EXPECT_TRUE(matches(picture.pixels, c.expected)) << c.name;
+  }
+}
+
+// Headers that end or break before the picture's size is known are refused. (Some
+// decoders leave the pixel format unset for them: it must not be asked for.)
+TEST(DamagedPicture, BrokenHeadersAreRefusedNamingTheFile) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"jpeg_start_only.jpg", QByteArray("\xff\xd8", 2)},
+      {"jpeg_cut_in_app0.jpg", QByteArray("\xff\xd8\xff\xe0", 4)},
+      {"jpeg_frame_cut.jpg", QByteArray("\xff\xd8\xff\xc0\x00\x11\x08\x00\x10\x00\x10\x00", 12)},
+      {"jpeg_five_components.jpg",
+       QByteArray("\xff\xd8\xff\xc0\x00\x0b\x08\x00\x10\x00\x10\x05\x01\x11\x00", 15)},
+      {"png_signature_only.png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+      {"png_bad_colour_type.png",
+       QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x10\x00\x00\x00\x10\x08\x05"
+                  "\x00\x00\x00\x00\x00\x00\x00",
+                  33)},
+      {"bmp_header_only.bmp", bmp(24, 0, {}, {}, 16 * 16 * 3).left(30)},
+  };
+  for (const auto& c : cases) {
+    try {
+      decode_picture(c.bytes, c.name);
+      ADD_FAILURE() << c.name << " was decoded";
+    } catch (const Error& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.name), std::string::npos) << message;
+      EXPECT_TRUE(message.find("damaged") != std::string::npos ||
+                  message.find("format") != std::string::npos)
+          << message;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zev::io
