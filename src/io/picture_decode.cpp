@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QtGlobal>
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -148,7 +149,18 @@ void read_or_fail(Decoder& decoder, QImage& image, const DecoderWarnings& warnin
   }
 }
 
+[[noreturn]] void fail_too_large(QSize size, const std::string& path) {
+  fail(path, "the picture is too large (" + std::to_string(size.width()) + " x " +
+                 std::to_string(size.height()) + " pixels)");
+}
+
+// A prepared image bypasses the allocation limit of Qt's decoders, so it is applied here,
+// to the format's own pixel size (8 bytes for 16 bits per channel).
 QImage cleared_image(QSize size, QImage::Format format, const std::string& path) {
+  const int bytes_per_pixel = (QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8;
+  if (exceeds_allocation_limit(size, std::max(bytes_per_pixel, 4))) {
+    fail_too_large(size, path);
+  }
   QImage image(size, format);
   if (image.isNull()) {
     fail(path, "not enough memory to decode the picture");
@@ -200,9 +212,8 @@ render::Picture decode(const QByteArray& bytes, const std::string& path) {
   Decoder decoder(bytes);
   const QSize size = decoder.reader.size();
   const bool header_read = size.isValid() && !size.isEmpty();
-  if (header_read && exceeds_allocation_limit(size)) {
-    fail(path, "the picture is too large (" + std::to_string(size.width()) + " x " +
-                   std::to_string(size.height()) + " pixels)");
+  if (header_read && exceeds_allocation_limit(size, 4)) {
+    fail_too_large(size, path);
   }
   // Only a header that gave a size is known to be valid; for a damaged one some decoders
   // leave the format unset.

@@ -15,9 +15,10 @@ inline qint64 allocation_limit_bytes() {
   return megabytes > 0 ? megabytes << 20 : std::numeric_limits<qint64>::max();
 }
 
-// Whether a picture of `size` takes more than the limit as RGBA (4 bytes per pixel).
-inline bool exceeds_allocation_limit(QSize size) {
-  return static_cast<qint64>(size.width()) * size.height() > allocation_limit_bytes() / 4;
+// Whether a picture of `size` takes more than the limit at `bytes_per_pixel`.
+inline bool exceeds_allocation_limit(QSize size, int bytes_per_pixel) {
+  return static_cast<qint64>(size.width()) * size.height() >
+         allocation_limit_bytes() / bytes_per_pixel;
 }
 
 }  // namespace zev::io

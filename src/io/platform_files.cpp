@@ -119,9 +119,11 @@ std::error_code create_file(const std::string& path, const QByteArray& bytes,
 OpenResult open_for_reading(QFile& file, const std::string& path) {
   std::error_code error;
   const auto type = std::filesystem::status(std::filesystem::path(path), error).type();
+  if (type == std::filesystem::file_type::none) {
+    return {std::filesystem::file_type::unknown, error.message()};
+  }
   if (type != std::filesystem::file_type::regular) {
-    return {type == std::filesystem::file_type::none ? std::filesystem::file_type::unknown : type,
-            error ? error.message() : std::string()};
+    return {type, {}};
   }
   file.setFileName(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) {

@@ -65,9 +65,14 @@ TEST(ReplaceFile, FollowsSymlinksToTheFileTheyName) {
     EXPECT_TRUE(fs::is_symlink(links / c.link)) << c.link;
     EXPECT_EQ(read_bytes(c.replaced), content) << c.link;
   }
+  // A loop of links names no file at all.
+  fs::create_symlink("loop_b.png", links / "loop_a.png");
+  fs::create_symlink("loop_a.png", links / "loop_b.png");
+  EXPECT_THROW(replace_file((links / "loop_a.png").string(), "x"), Error);
   EXPECT_EQ(entries_of(real), (std::vector<std::string>{"set_1.png", "set_2.png"}));
-  EXPECT_EQ(entries_of(links), (std::vector<std::string>{"absolute.png", "chain.png",
-                                                         "dangling.png", "relative.png"}));
+  EXPECT_EQ(entries_of(links),
+            (std::vector<std::string>{"absolute.png", "chain.png", "dangling.png", "loop_a.png",
+                                      "loop_b.png", "relative.png"}));
 }
 
 // Something that exists but is not a regular file is refused before anything is written:

@@ -397,6 +397,30 @@ TEST(PictureReader, RefusesAFileLargerThanTheAllocationLimit) {
   QImageReader::setAllocationLimit(previous);
 }
 
+// The limit counts the memory that decoding takes: 16 bits per channel need twice as much
+// as 8, so at a limit of 1 MB a 400 x 400 picture is read at 8 bits and refused at 16.
+TEST(PictureReader, AllocationLimitCountsTheDecodedPixelSize) {
+  const test::TempFolder folder;
+  const std::string eight = folder.file("eight.png");
+  const std::string sixteen = folder.file("sixteen.png");
+  QImage image(400, 400, QImage::Format_RGBA64);
+  image.fill(QColor(10, 20, 30, 40));
+  save(image, sixteen);
+  save(image.convertToFormat(QImage::Format_ARGB32), eight);
+  const int previous = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(1);
+  EXPECT_EQ(PictureReader().read(eight).pixels.width(), 400);
+  try {
+    PictureReader().read(sixteen);
+    ADD_FAILURE() << "a 16-bit picture over the limit was read";
+  } catch (const Error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(sixteen), std::string::npos) << message;
+    EXPECT_NE(message.find("too large"), std::string::npos) << message;
+  }
+  QImageReader::setAllocationLimit(previous);
+}
+
 TEST(PictureReader, FileWithoutReadPermissionFails) {
   if (::geteuid() == 0) {
     GTEST_SKIP() << "root reads files whatever their permissions";

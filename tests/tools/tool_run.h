@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 
 namespace zev::test {
@@ -20,10 +21,24 @@ struct ToolRun {
   std::string error_output;
 };
 
-inline ToolRun run_zev_render(const QStringList& args, const QString& working_dir) {
+// How the program is started beyond its arguments: extra environment variables, and
+// something to do in the child process before the program runs (such as a resource limit).
+struct ToolSetUp {
+  QStringList environment;  // "NAME=value"
+  std::function<void()> in_child;
+};
+
+inline ToolRun run_zev_render(const QStringList& args, const QString& working_dir,
+                              const ToolSetUp& set_up = {}) {
   const QString bin_dir = QStringLiteral(ZEV_TEST_BIN_DIR);
   QProcess process;
   process.setWorkingDirectory(working_dir);
+  if (!set_up.environment.isEmpty()) {
+    process.setEnvironment(QProcess::systemEnvironment() + set_up.environment);
+  }
+  if (set_up.in_child) {
+    process.setChildProcessModifier(set_up.in_child);
+  }
   process.start(bin_dir + "/zev-render", args);
   EXPECT_TRUE(process.waitForFinished(60000)) << "zev-render did not finish";
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

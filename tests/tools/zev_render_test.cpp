@@ -1,16 +1,24 @@
 // zev-render as a user runs it: a design file in, PNG files out, exit status 0, 1 or 2.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/bmp_files.h"
 #include "tool_run.h"
 
 namespace zev::test {
@@ -78,6 +86,52 @@ std::uint32_t big_endian(const QByteArray& bytes, qsizetype at) {
   return value;
 }
 
+void put_big_endian(QByteArray& out, std::uint32_t value) {
+  for (const int shift : {24, 16, 8, 0}) {
+    out += static_cast<char>((value >> shift) & 0xFFU);
+  }
+}
+
+QByteArray png_chunk(const char* type, const QByteArray& data) {
+  QByteArray chunk;
+  put_big_endian(chunk, static_cast<std::uint32_t>(data.size()));
+  chunk += QByteArray(type) + data;
+  const auto crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.constData() + 4),
+                         static_cast<uInt>(chunk.size() - 4));
+  put_big_endian(chunk, static_cast<std::uint32_t>(crc));
+  return chunk;
+}
+
+// A grey, opaque RGBA PNG of any size, compressed row by row so that the test never
+// holds the whole picture.
+QByteArray flat_png(int width, int height) {
+  QByteArray header;
+  put_big_endian(header, static_cast<std::uint32_t>(width));
+  put_big_endian(header, static_cast<std::uint32_t>(height));
+  header += QByteArray("\x08\x06\x00\x00\x00", 5);
+  QByteArray row(1 + 4 * width, '\x80');
+  row[0] = 0;  // no filter
+  z_stream stream{};
+  deflateInit(&stream, 9);
+  QByteArray compressed;
+  std::vector<Bytef> out(1 << 16);
+  for (int y = 0; y < height; ++y) {
+    stream.next_in = reinterpret_cast<Bytef*>(row.data());
+    stream.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      deflate(&stream, flush);
+      compressed.append(reinterpret_cast<const char*>(out.data()),
+                        static_cast<qsizetype>(out.size() - stream.avail_out));
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", header) +
+         png_chunk("IDAT", compressed) + png_chunk("IEND", {});
+}
+
 // The PNG holds IHDR, IDAT and IEND only, and IHDR says 256 x 256, 8 bits, colour type 6
 // (RGBA), compression 0, filter 0, not interlaced.
 void expect_plain_rgba_png(const QString& path) {
@@ -110,7 +164,9 @@ class ZevRender : public ::testing::Test {
   void write_design(const QByteArray& json, const QString& name = "design.json") {
     write_file(path(name), json);
   }
-  ToolRun run(const QStringList& args) { return run_zev_render(args, dir.path()); }
+  ToolRun run(const QStringList& args, const ToolSetUp& set_up = {}) {
+    return run_zev_render(args, dir.path(), set_up);
+  }
 
   QTemporaryDir dir;
 };
@@ -244,6 +300,100 @@ TEST_F(ZevRender, RefusesDesignFilesThatAreNotRegularFilesOrTooLarge) {
   const ToolRun largest = run({"largest.json", "--columns", "1", "--out", "out.png"});
   EXPECT_EQ(largest.exit_code, 0) << largest.error_output;
   EXPECT_TRUE(shows_default_design(path("out.png"), 1));
+}
+
+// Pictures whose data ends early, in every picture slot, give the same files whatever the
+// heap held before (MALLOC_PERTURB_ fills freed and new memory with a pattern); a picture
+// that is refused gives the same message.
+TEST_F(ZevRender, OutputDoesNotDependOnWhatTheHeapHeld) {
+  write_file(path("cut_24.bmp"), truncated_rgb_bmp(24, kSide / 4));
+  write_file(path("cut_32.bmp"), truncated_rgb_bmp(32, kSide / 4));
+  write_file(path("rle_cut.bmp"), rle8_bmp(3, {}));
+  write_file(path("rle_short.bmp"), rle8_bmp(5, QByteArray("\x00\x01", 2)));
+  write_file(path("refused.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+  write_design(R"({"use_bg_image": true, "bg_image_path": "rle_cut.bmp",
+                   "use_stripe_image": true, "stripe_image_path": "cut_24.bmp",
+                   "enable_image": true, "shape_image_path": "cut_32.bmp",
+                   "apply_dirt_effect": true, "texture_image_path": "rle_short.bmp",
+                   "apply_wear_effect_var": true, "wear_texture_path": "cut_32.bmp"})");
+  write_design(R"({"use_bg_image": true, "bg_image_path": "refused.png"})", "refused.json");
+  std::vector<QByteArray> first;
+  std::string first_refusal;
+  for (const char* perturb : {"0", "85", "170"}) {
+    const ToolSetUp set_up{{QString("MALLOC_PERTURB_=") + perturb}, {}};
+    const ToolRun result = run({"design.json", "--set", "S"}, set_up);
+    ASSERT_EQ(result.exit_code, 0) << result.error_output;
+    std::vector<QByteArray> files;
+    for (int columns = 1; columns <= 3; ++columns) {
+      files.push_back(read_file(path(QString("S_%1.png").arg(columns))));
+    }
+    const ToolRun refused = run({"refused.json", "--columns", "1", "--out", "R.png"}, set_up);
+    EXPECT_EQ(refused.exit_code, 1) << refused.error_output;
+    EXPECT_FALSE(QFile::exists(path("R.png")));
+    if (first.empty()) {
+      first = files;
+      first_refusal = refused.error_output;
+      continue;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_TRUE(files[i] == first[i])
+          << "S_" << i + 1 << ".png differs under MALLOC_PERTURB_=" << perturb;
+    }
+    EXPECT_EQ(refused.error_output, first_refusal) << "MALLOC_PERTURB_=" << perturb;
+  }
+}
+
+// The output file must be a regular file or a new name: a device or a FIFO is refused
+// before anything is written (and stays what it was), a symlink is followed.
+TEST_F(ZevRender, WritesThroughSymlinksAndRefusesSpecialFiles) {
+  write_design("{}");
+  ASSERT_EQ(::mkfifo(path("pipe.png").toLocal8Bit().constData(), 0600), 0);
+  ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+  ASSERT_TRUE(QFile::link("real/out.png", path("link.png")));
+  for (const QString& out : {QString("/dev/null"), path("pipe.png")}) {
+    const ToolRun result = run({"design.json", "--columns", "1", "--out", out});
+    EXPECT_EQ(result.exit_code, 1) << out.toStdString();
+    EXPECT_NE(result.error_output.find(out.toStdString()), std::string::npos)
+        << result.error_output;
+  }
+  EXPECT_EQ(std::filesystem::status("/dev/null").type(), std::filesystem::file_type::character);
+  EXPECT_EQ(std::filesystem::status(path("pipe.png").toStdString()).type(),
+            std::filesystem::file_type::fifo);
+  const ToolRun linked = run({"design.json", "--columns", "2", "--out", "link.png"});
+  ASSERT_EQ(linked.exit_code, 0) << linked.error_output;
+  EXPECT_TRUE(QFileInfo(path("link.png")).isSymLink());
+  EXPECT_TRUE(shows_default_design(path("real/out.png"), 2));
+}
+
+// Running out of memory is a failure like any other: status 1 and one line naming the
+// picture, not an abort. The address space is limited so that the program starts but
+// cannot hold the decoded picture, which is just within the allocation limit.
+TEST_F(ZevRender, RunningOutOfMemoryEndsWithStatusOne) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a limited address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || \
+    __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a limited address space";
+#endif
+#endif
+  const qint64 limit = qint64{QImageReader::allocationLimit()} << 20;
+  const int side = static_cast<int>(std::sqrt(static_cast<double>(limit / 4))) - 1;
+  write_file(path("big.png"), flat_png(side, side));
+  write_design(R"({"use_bg_image": true, "bg_image_path": "big.png"})");
+  ToolSetUp set_up;
+  set_up.in_child = [] {
+    const rlim_t bytes = rlim_t{160} << 20;
+    const rlimit address_space{bytes, bytes};
+    ::setrlimit(RLIMIT_AS, &address_space);
+  };
+  const ToolRun result = run({"design.json", "--columns", "1", "--out", "out.png"}, set_up);
+  EXPECT_EQ(result.exit_code, 1) << result.error_output;
+  EXPECT_NE(result.error_output.find("big.png"), std::string::npos) << result.error_output;
+  EXPECT_NE(result.error_output.find("memory"), std::string::npos) << result.error_output;
+  EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1)
+      << result.error_output;
+  EXPECT_FALSE(QFile::exists(path("out.png")));
 }
 
 // A background image path that names a directory counts (it exists) but cannot be read.

@@ -1,11 +1,16 @@
 // zev-render: renders insignia images from a design file, without a window, through
 // the same pipeline and PNG writer as the editor.
 // Exit status: 0 when every file was written; 1 when a render or a write failed (a failed
-// render writes no file); 2 for bad usage or a design file that is refused or unreadable.
+// render writes no file), whatever the failure, running out of memory included; 2 for bad
+// usage or a design file that is refused or unreadable. Every failure is one line on
+// standard error.
 
 #include <QCoreApplication>
 #include <array>
+#include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -43,9 +48,34 @@ void render_and_write(const RenderRequest& request, const zev::render::DesignSet
   }
 }
 
-}  // namespace
+// Any failure, expected or not, becomes one line on standard error and a status: a
+// zev::Error (its message names the file and the cause) gives `refused`, anything else
+// gives kRenderFailed, named after `subject`.
+template <typename Action>
+int guarded(const std::string& subject, int refused, Action&& action) {
+  try {
+    return action();
+  } catch (const zev::Error& error) {
+    std::cerr << "zev-render: " << error.what() << '\n';
+    return refused;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "zev-render: " << subject << ": not enough memory\n";
+  } catch (const std::exception& error) {
+    std::cerr << "zev-render: " << subject << ": " << error.what() << '\n';
+  } catch (...) {
+    std::cerr << "zev-render: " << subject << ": unknown failure\n";
+  }
+  return kRenderFailed;
+}
 
-int main(int argc, char** argv) {
+// An exception that escapes where none may (a destructor, a noexcept function) would
+// abort the program: it ends with one line and status 1 instead.
+[[noreturn]] void on_terminate() {
+  std::cerr << "zev-render: internal failure" << std::endl;
+  std::_Exit(kRenderFailed);
+}
+
+int run(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // lets Qt find its image format plugins
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto parsed = zev::tools::parse_arguments(args);
@@ -55,17 +85,23 @@ int main(int argc, char** argv) {
   }
   const RenderRequest& request = std::get<RenderRequest>(parsed);
   zev::render::DesignSettings design;
-  try {
-    design = zev::io::load_design(request.design_path);
-  } catch (const zev::Error& error) {
-    std::cerr << "zev-render: " << error.what() << '\n';
-    return kRefused;
+  const int loaded =
+      guarded("cannot read design file \"" + request.design_path + "\"", kRefused, [&] {
+        design = zev::io::load_design(request.design_path);
+        return kWritten;
+      });
+  if (loaded != kWritten) {
+    return loaded;
   }
-  try {
+  return guarded("cannot render \"" + request.design_path + "\"", kRenderFailed, [&] {
     render_and_write(request, design);
-  } catch (const zev::Error& error) {
-    std::cerr << "zev-render: " << error.what() << '\n';
-    return kRenderFailed;
-  }
-  return kWritten;
+    return kWritten;
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::set_terminate(on_terminate);
+  return guarded("failed", kRenderFailed, [&] { return run(argc, argv); });
 }
