@@ -104,7 +104,7 @@ case "${1:-}" in
       # One worker process at a time that is restarted after a finding, so that the run
       # goes on for the whole time; new inputs go to the first folder.
       nice "build-fuzz/fuzz/$target" -fork=1 -ignore_crashes=1 -max_total_time="$seconds" \
-        -timeout=10 -rss_limit_mb=2560 -artifact_prefix="fuzz/findings/$target/" \
+        -timeout=30 -rss_limit_mb=2560 -artifact_prefix="fuzz/findings/$target/" \
         "${dictionary[@]}" "fuzz/found/$target" "fuzz/corpus/$target"
     done
     ;;

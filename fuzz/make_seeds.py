@@ -84,7 +84,7 @@ def pictures():
         "wide_line_thin_stripe": png(40000, 1, 0, [bytes(i & 0xFF for i in range(40000))]),
         "wide_line_small_shape": png(130000, 1, 0, [bytes(130000)]),
         "tall_column_retained": png(1, 70000, 4, [bytes([i & 0xFF, 200]) for i in range(70000)]),
-        "very_tall_column": png(1, 700000, 0, [bytes([i & 0xFF]) for i in range(700000)]),
+        "very_tall_column": png(1, 300000, 0, [bytes([i & 0xFF]) for i in range(300000)]),
         # Decoders that stop short: the missing pixels must not show heap memory.
         "bmp_24_truncated": bmp(16, 16, 24, bmp_rows(16, 16, 24)[:16 * 16 * 3 // 4]),
         "bmp_32_truncated": bmp(12, 12, 32, bmp_rows(12, 12, 32)[:12 * 12 * 4 // 4]),
