@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   zev::render::DesignSettings design;
   try {
-    design = zev::io::parse_design(bytes, "fuzz.json");
+    design = zev::io::parse_design(bytes, zev::fuzz::kDesignFile);
   } catch (const zev::Error&) {
     return 0;  // refusing a design file is a correct result
   }

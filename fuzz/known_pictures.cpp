@@ -1,6 +1,7 @@
 #include "known_pictures.h"
 
 #include <cstdint>
+#include <string>
 
 namespace zev::fuzz {
 namespace {
@@ -21,13 +22,13 @@ render::Raster ramp(int width, int height, bool vary_alpha) {
 
 test::FakePictures make_pictures() {
   test::FakePictures pictures;
-  pictures.add("small.png", ramp(5, 3, false));
-  pictures.add("alpha.png", ramp(9, 7, true));
-  pictures.add("indexed.png", ramp(4, 4, false), true);
-  pictures.add("dot.png", ramp(1, 1, true));
-  pictures.add("wide.png", ramp(120000, 1, false));
-  pictures.add("tall.png", ramp(1, 60000, true));
-  pictures.add_broken("broken.png");
+  pictures.add(std::string(kDesignFolder) + "small.png", ramp(5, 3, false));
+  pictures.add(std::string(kDesignFolder) + "alpha.png", ramp(9, 7, true));
+  pictures.add(std::string(kDesignFolder) + "indexed.png", ramp(4, 4, false), true);
+  pictures.add(std::string(kDesignFolder) + "dot.png", ramp(1, 1, true));
+  pictures.add(std::string(kDesignFolder) + "wide.png", ramp(120000, 1, false));
+  pictures.add(std::string(kDesignFolder) + "tall.png", ramp(1, 60000, true));
+  pictures.add_broken(std::string(kDesignFolder) + "broken.png");
   return pictures;
 }
 
