@@ -191,7 +191,7 @@ TEST_F(SetExportTest, StepsFilesAndLinesForEachOutcome) {
        "prompt\nrender 1\nSaved Eagle_1.png\nrender 2\n",
        "render failed at 2"},
   };
-  const std::string script = (base_directory() / "badgepress.py").string();
+  const std::string script = (sibling_tools::base_directory() / "badgepress.py").string();
   for (const ExportCase& c : cases) {
     SCOPED_TRACE(c.label);
     const test::TempFolder python_folder("zev-python");
