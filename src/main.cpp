@@ -36,9 +36,9 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   try {
     // The packaged program unpacks its scripts and pictures for this run; they go at exit.
-    std::optional<zev::set_export::UnpackedSupportFiles> support_files;
-    if (zev::set_export::runs_packaged()) {
-      support_files.emplace(zev::set_export::kPackagedSupportPrefix);
+    std::optional<zev::sibling_tools::UnpackedSupportFiles> support_files;
+    if (zev::sibling_tools::runs_packaged()) {
+      support_files.emplace(zev::sibling_tools::kPackagedSupportPrefix);
     }
     QWidget root;
     auto generator = std::make_unique<zev::ui::ImagePreviewGenerator>(&root);

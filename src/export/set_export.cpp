@@ -18,7 +18,7 @@ void export_set(const RenderInsignia& render, const ExportDialogs& dialogs, std:
     io::write_png(image, file_name);
     out << "Saved " << file_name << std::endl;
   }
-  if (run_sibling_tool(kDdsScript, out)) {
+  if (sibling_tools::run_sibling_tool(sibling_tools::kDdsScript, out)) {
     dialogs.announce_set_created();
   } else {
     dialogs.warn_conversion_failed(*set_name);

@@ -12,7 +12,7 @@
 
 #include "render/error.h"
 
-namespace zev::set_export {
+namespace zev::sibling_tools {
 namespace {
 
 // Set while an UnpackedSupportFiles lives.
@@ -85,4 +85,4 @@ bool runs_packaged() {
                                               std::string(kSupportFiles.front())));
 }
 
-}  // namespace zev::set_export
+}  // namespace zev::sibling_tools

@@ -10,7 +10,7 @@
 
 #include "export/support_file_list.h"
 
-namespace zev::set_export {
+namespace zev::sibling_tools {
 
 inline constexpr std::string_view kPackagedSupportPrefix = ":/zev-support/";
 
@@ -41,4 +41,4 @@ class UnpackedSupportFiles {
 // Whether this program carries its support files, that is, runs as the packaged program.
 bool runs_packaged();
 
-}  // namespace zev::set_export
+}  // namespace zev::sibling_tools

@@ -6,7 +6,7 @@
 #include <cstring>
 #endif
 
-namespace zev::set_export {
+namespace zev::sibling_tools {
 
 std::string termination_signal_text(int code) {
 #ifdef Q_OS_UNIX
@@ -16,4 +16,4 @@ std::string termination_signal_text(int code) {
 #endif
 }
 
-}  // namespace zev::set_export
+}  // namespace zev::sibling_tools

@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace zev::set_export {
+namespace zev::sibling_tools {
 
 // "signal 9 (Killed)" on POSIX systems, where `code` is the signal that ended the child;
 // elsewhere the code that the system reported for the crash.
 std::string termination_signal_text(int code);
 
-}  // namespace zev::set_export
+}  // namespace zev::sibling_tools

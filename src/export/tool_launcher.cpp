@@ -13,7 +13,7 @@
 #include "export/termination_signal.h"
 #include "render/error.h"
 
-namespace zev::set_export {
+namespace zev::sibling_tools {
 namespace {
 
 using Command = std::vector<std::string>;
@@ -80,4 +80,4 @@ bool run_sibling_tool(std::string_view script_name, std::ostream& out) {
   return succeeded;
 }
 
-}  // namespace zev::set_export
+}  // namespace zev::sibling_tools

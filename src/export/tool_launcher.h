@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string_view>
 
-namespace zev::set_export {
+namespace zev::sibling_tools {
 
 inline constexpr std::string_view kSetWidgetScript = "badgeboard.py";
 inline constexpr std::string_view kDdsScript = "badgepress.py";
@@ -20,4 +20,4 @@ inline constexpr std::string_view kDdsScript = "badgepress.py";
 // Throws zev::Error, writing nothing on `out`, when the child cannot be started.
 bool run_sibling_tool(std::string_view script_name, std::ostream& out = std::cout);
 
-}  // namespace zev::set_export
+}  // namespace zev::sibling_tools

@@ -44,7 +44,7 @@ void warn_conversion_failed(const std::string& set_name) {
 
 void ImagePreviewGenerator::run_insignia_script() {
   // A failed run has written its error line; there is nothing more to tell the user.
-  set_export::run_sibling_tool(set_export::kSetWidgetScript);
+  sibling_tools::run_sibling_tool(sibling_tools::kSetWidgetScript);
 }
 
 void ImagePreviewGenerator::create_mod() {

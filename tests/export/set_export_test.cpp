@@ -15,6 +15,7 @@
 #include "io/picture_reader.h"
 #include "render/error.h"
 #include "support/fake_pictures.h"
+#include "support/pixel_checks.h"
 #include "support/stand_in_python.h"
 
 namespace zev::set_export {
@@ -41,7 +42,7 @@ void expect_same_pixels(const render::Raster& actual, const render::Raster& expe
   ASSERT_EQ(actual.height(), expected.height());
   for (int y = 0; y < expected.height(); ++y) {
     for (int x = 0; x < expected.width(); ++x) {
-      ASSERT_EQ(actual.at(x, y), expected.at(x, y)) << "at (" << x << ", " << y << ")";
+      ASSERT_EQ(actual.at(x, y), expected.at(x, y)) << test::where(x, y);
     }
   }
 }
@@ -190,7 +191,7 @@ TEST_F(SetExportTest, StepsFilesAndLinesForEachOutcome) {
        "prompt\nrender 1\nSaved Eagle_1.png\nrender 2\n",
        "render failed at 2"},
   };
-  const std::string script = (base_directory() / "badgepress.py").string();
+  const std::string script = (sibling_tools::base_directory() / "badgepress.py").string();
   for (const ExportCase& c : cases) {
     SCOPED_TRACE(c.label);
     const test::TempFolder python_folder("zev-python");

@@ -10,7 +10,7 @@
 #include "render/error.h"
 #include "support/stand_in_python.h"
 
-namespace zev::set_export {
+namespace zev::sibling_tools {
 namespace {
 
 class SupportFilesTest : public ::testing::Test {
@@ -73,4 +73,4 @@ TEST_F(SupportFilesTest, AnUnusableTemporaryFolderFailsNamingIt) {
 }
 
 }  // namespace
-}  // namespace zev::set_export
+}  // namespace zev::sibling_tools

@@ -15,7 +15,7 @@ inline std::string support_content(std::string_view file) {
 
 // Writes every support file under `folder`; returns the folder as an unpacking prefix.
 inline std::string make_support_source(const std::filesystem::path& folder) {
-  for (const std::string_view file : set_export::kSupportFiles) {
+  for (const std::string_view file : sibling_tools::kSupportFiles) {
     const std::filesystem::path path = folder / file;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << support_content(file);

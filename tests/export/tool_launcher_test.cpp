@@ -12,7 +12,7 @@
 #include "render/error.h"
 #include "support/stand_in_python.h"
 
-namespace zev::set_export {
+namespace zev::sibling_tools {
 namespace {
 
 // The support files unpacked under a temporary folder whose path holds spaces, so the
@@ -106,4 +106,4 @@ TEST_F(LauncherTest, NoPythonOnTheSearchPathThrowsAndWritesNoLine) {
 }
 
 }  // namespace
-}  // namespace zev::set_export
+}  // namespace zev::sibling_tools

@@ -13,32 +13,20 @@
 #include "render/error.h"
 #include "support/bmp_files.h"
 #include "support/fake_pictures.h"
+#include "support/pixel_checks.h"
 
 namespace zev::io {
 namespace {
 
 using render::Rgba;
 using test::bmp;
+using test::every_pixel;
 using test::kFirstColour;
 using test::kSecondColour;
 using test::kSide;
 using test::pattern;
 using test::rle8_bmp;
 using test::truncated_rgb_bmp;
-
-// The first pixel that differs, if any.
-::testing::AssertionResult matches(const render::Raster& got,
-                                   const std::function<Rgba(int x, int y)>& expected) {
-  for (int y = 0; y < got.height(); ++y) {
-    for (int x = 0; x < got.width(); ++x) {
-      if (got.at(x, y) != expected(x, y)) {
-        return ::testing::AssertionFailure() << "at (" << x << ", " << y << "): got "
-                                             << got.at(x, y) << ", expected " << expected(x, y);
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 TEST(DamagedPicture, PixelsThatTheDataNeverReachesAreZero) {
   const struct {
@@ -68,7 +56,7 @@ TEST(DamagedPicture, PixelsThatTheDataNeverReachesAreZero) {
     }
     ASSERT_EQ(picture.pixels.width(), kSide) << c.name;
     ASSERT_EQ(picture.pixels.height(), kSide) << c.name;
-    EXPECT_TRUE(matches(picture.pixels, c.expected)) << c.name;
+    EXPECT_TRUE(every_pixel(picture.pixels, c.expected)) << c.name;
   }
 }
 

@@ -20,16 +20,14 @@
 
 #include "render/error.h"
 #include "support/fake_pictures.h"
+#include "support/pixel_checks.h"
 #include "support/temp_folder.h"
 
 namespace zev::io {
 namespace {
 
 using render::Rgba;
-
-std::string where(int x, int y) {
-  return "at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-}
+using test::where;
 
 void write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

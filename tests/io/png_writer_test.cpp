@@ -19,6 +19,7 @@
 #include "io/picture_reader.h"
 #include "render/error.h"
 #include "support/fake_pictures.h"
+#include "support/pixel_checks.h"
 #include "support/temp_folder.h"
 
 namespace zev::io {
@@ -127,7 +128,7 @@ TEST(WritePng, RoundTripsEveryPixel) {
   ASSERT_EQ(back.pixels.height(), 256);
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
-      ASSERT_EQ(back.pixels.at(x, y), image.at(x, y)) << "at (" << x << ", " << y << ")";
+      ASSERT_EQ(back.pixels.at(x, y), image.at(x, y)) << test::where(x, y);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include "render/error.h"
 #include "render_helpers.h"
+#include "support/pixel_checks.h"
 
 namespace zev::test {
 namespace {
@@ -100,7 +101,7 @@ TEST(Background, PalettePictureScalesByNearestPixel) {
     for (int x = 0; x < 256; ++x) {
       if (x == 42 && y == 128)
         continue;
-      ASSERT_EQ(img.at(x, y), quads.at(x / 128, y / 128)) << "at (" << x << ", " << y << ")";
+      ASSERT_EQ(img.at(x, y), quads.at(x / 128, y / 128)) << where(x, y);
     }
   }
 }

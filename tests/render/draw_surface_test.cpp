@@ -17,6 +17,7 @@
 #include "render/draw_surface.h"
 #include "render/star_geometry.h"
 #include "support/fake_pictures.h"
+#include "support/pixel_checks.h"
 
 namespace zev::test {
 namespace {
@@ -29,23 +30,6 @@ using render::Rgba;
 constexpr Rgba kBackground = kWhite;
 constexpr Rgba kFill = kBlue;
 constexpr Rgba kOutline = kBlack;
-
-// What a pixel should be, from the rules.
-using Expected = std::function<Rgba(int x, int y)>;
-
-void expect_pixels(const Raster& img, const Expected& expected, const std::string& what) {
-  int wrong = 0;
-  for (int y = 0; y < img.height(); ++y) {
-    for (int x = 0; x < img.width(); ++x) {
-      const Rgba want = expected(x, y);
-      if (img.at(x, y) != want && ++wrong <= 5) {
-        ADD_FAILURE() << what << " at (" << x << ", " << y << "): got " << img.at(x, y)
-                      << ", expected " << want;
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0) << what;
-}
 
 // --- circles -----------------------------------------------------------------------
 

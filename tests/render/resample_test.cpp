@@ -17,16 +17,14 @@
 
 #include "render/error.h"
 #include "support/fake_pictures.h"
+#include "support/pixel_checks.h"
 #include "support/vector_widths.h"
 
 namespace zev::render {
 namespace {
 
 using test::kClear;
-
-std::string where(int x, int y) {
-  return "at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-}
+using test::where;
 
 Raster noise(int width, int height, int lo, int hi, bool opaque, unsigned seed) {
   std::mt19937 random(seed);

@@ -6,6 +6,7 @@
 #include "render/error.h"
 #include "render/geometry.h"
 #include "render_helpers.h"
+#include "support/pixel_checks.h"
 
 namespace zev::test {
 namespace {
@@ -182,7 +183,7 @@ TEST_P(StripeImageRows, PictureRowsLandInPlaceAndBecomeOpaque) {
       // The picture's own transparency is dropped; its colour stays, even under alpha 0.
       const Rgba expected{static_cast<std::uint8_t>(px), static_cast<std::uint8_t>(py % 256), 7,
                           255};
-      ASSERT_EQ(img.at(x, y), expected) << "at (" << x << ", " << y << ")";
+      ASSERT_EQ(img.at(x, y), expected) << where(x, y);
     }
   }
   if (c.first_row > 0) {

@@ -13,6 +13,7 @@
 #include "render/error.h"
 #include "render/weathering.h"
 #include "support/fake_pictures.h"
+#include "support/pixel_checks.h"
 
 namespace zev::test {
 namespace {
@@ -22,32 +23,6 @@ using render::Raster;
 using render::Rgba;
 
 constexpr int kSize = 256;
-
-std::uint8_t byte(int value) {
-  return static_cast<std::uint8_t>(value);
-}
-
-// Every pixel of `img` against `expected(x, y)`; names the first pixel that differs.
-::testing::AssertionResult every_pixel(const Raster& img,
-                                       const std::function<Rgba(int, int)>& expected) {
-  if (img.width() != kSize || img.height() != kSize) {
-    return ::testing::AssertionFailure() << "size " << img.width() << " x " << img.height();
-  }
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
-      const Rgba want = expected(x, y);
-      if (img.at(x, y) != want) {
-        return ::testing::AssertionFailure()
-               << "at (" << x << ", " << y << "): got " << img.at(x, y) << ", expected " << want;
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult every_pixel_is(const Raster& img, Rgba expected) {
-  return every_pixel(img, [&](int, int) { return expected; });
-}
 
 class Weathering : public ::testing::Test {
  protected:
@@ -105,7 +80,7 @@ TEST_F(Weathering, WhiteDirtOverWhiteTurnsGreyByIntensity) {
   } cases[] = {{0, 255}, {10, 232}, {50, 191}, {100, 255}};
   for (const auto& c : cases) {
     use_dirt(uniform(kSize, kSize, kWhite), c.intensity);
-    EXPECT_TRUE(every_pixel_is(weather(uniform(kSize, kSize, kWhite)),
+    EXPECT_TRUE(every_pixel_is(weather(uniform(kSize, kSize, kWhite)), kSize, kSize,
                                Rgba{byte(c.grey), byte(c.grey), byte(c.grey), 255}))
         << "intensity " << c.intensity;
   }
@@ -132,7 +107,7 @@ TEST_F(Weathering, DirtLayerIsLaidOverBySourceOver) {
   };
   for (const auto& c : cases) {
     use_dirt(uniform(kSize, kSize, c.layer), 100);
-    EXPECT_TRUE(every_pixel_is(weather(uniform(kSize, kSize, c.image)), c.expected))
+    EXPECT_TRUE(every_pixel_is(weather(uniform(kSize, kSize, c.image)), kSize, kSize, c.expected))
         << c.layer << " over " << c.image;
   }
 }
@@ -192,19 +167,21 @@ TEST_F(Weathering, DirtAtIntensityZeroLeavesEveryPixelAsItWas) {
 TEST_F(Weathering, DirtShowsOnATransparentBackground) {
   use_dirt(split(kSize, kSize, Rgba{200, 103, 99, 0}, Rgba{200, 103, 99, 254}), 30);
   const Rgba stored_under_clear{10, 20, 30, 0};
-  EXPECT_TRUE(every_pixel(weather(uniform(kSize, kSize, stored_under_clear)), [&](int x, int) {
-    return x < kSize / 2 ? stored_under_clear : Rgba{60, 31, 30, 76};
-  }));
+  EXPECT_TRUE(every_pixel(weather(uniform(kSize, kSize, stored_under_clear)), kSize, kSize,
+                          [&](int x, int) {
+                            return x < kSize / 2 ? stored_under_clear : Rgba{60, 31, 30, 76};
+                          }));
 }
 
 // A 512 x 128 texture covers the whole image once stretched to 256 x 256.
 TEST_F(Weathering, TexturesOfOtherProportionsAreStretchedToTheImage) {
   use_dirt(uniform(512, 128, kBlack), 100);
-  EXPECT_TRUE(every_pixel_is(weather(uniform(kSize, kSize, kWhite)), kBlack));
+  EXPECT_TRUE(every_pixel_is(weather(uniform(kSize, kSize, kWhite)), kSize, kSize, kBlack));
 
   design.apply_dirt_effect.set(false);
   use_wear(uniform(512, 128, Rgba{0, 0, 0, 255}), 100);
-  EXPECT_TRUE(every_pixel_is(weather(uniform(kSize, kSize, kRed)), Rgba{255, 0, 0, 0}));
+  EXPECT_TRUE(
+      every_pixel_is(weather(uniform(kSize, kSize, kRed)), kSize, kSize, Rgba{255, 0, 0, 0}));
 }
 
 // The reduction is trunc(A x (I / 100)) with I / 100 computed first. In whole numbers that
@@ -235,7 +212,7 @@ TEST_F(Weathering, WearReducesAlphaByTheTruncatedShareForEveryAlphaAndIntensity)
   const Rgba opaque{10, 20, 30, 255};
   for (int intensity = 0; intensity <= 100; ++intensity) {
     use_wear(ramp, intensity);
-    ASSERT_TRUE(every_pixel(weather(uniform(kSize, kSize, opaque)),
+    ASSERT_TRUE(every_pixel(weather(uniform(kSize, kSize, opaque)), kSize, kSize,
                             [&](int x, int) {
                               return Rgba{10, 20, 30, byte(255 - expected_reduction(x, intensity))};
                             }))
@@ -252,8 +229,8 @@ TEST_F(Weathering, WearReductionsAtTheNamedPoints) {
   };
   for (const auto& c : cases) {
     use_wear(uniform(kSize, kSize, Rgba{1, 2, 3, byte(c.wear_alpha)}), c.intensity);
-    EXPECT_TRUE(
-        every_pixel_is(weather(uniform(kSize, kSize, kBlue)), Rgba{0, 0, 255, byte(c.alpha_after)}))
+    EXPECT_TRUE(every_pixel_is(weather(uniform(kSize, kSize, kBlue)), kSize, kSize,
+                               Rgba{0, 0, 255, byte(c.alpha_after)}))
         << "wear alpha " << c.wear_alpha << " at intensity " << c.intensity;
   }
 }
@@ -270,7 +247,7 @@ TEST_F(Weathering, WearStopsAtZeroAndKeepsColours) {
       {{9, 9, 9, 0}, {9, 9, 9, 0}},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(every_pixel_is(weather(uniform(kSize, kSize, c.image)), c.expected))
+    EXPECT_TRUE(every_pixel_is(weather(uniform(kSize, kSize, c.image)), kSize, kSize, c.expected))
         << "image " << c.image;
   }
 }
@@ -280,7 +257,8 @@ TEST_F(Weathering, WearStopsAtZeroAndKeepsColours) {
 TEST_F(Weathering, DirtComesBeforeWear) {
   use_dirt(uniform(kSize, kSize, kBlack), 100);
   use_wear(uniform(kSize, kSize, kBlack), 50);
-  EXPECT_TRUE(every_pixel_is(weather(uniform(kSize, kSize, kWhite)), Rgba{0, 0, 0, 128}));
+  EXPECT_TRUE(
+      every_pixel_is(weather(uniform(kSize, kSize, kWhite)), kSize, kSize, Rgba{0, 0, 0, 128}));
 }
 
 // A path that does not count skips its effect silently, without reading; the other
@@ -312,8 +290,8 @@ TEST_F(Weathering, TexturePathsThatDoNotCountSkipTheirEffect) {
     settings.texture_image_path = c.dirt_path;
     settings.wear_texture_path = c.wear_path;
     EXPECT_TRUE(every_pixel_is(
-        render::run_weathering_stage({settings, source}, uniform(kSize, kSize, kWhite)),
-        c.expected))
+        render::run_weathering_stage({settings, source}, uniform(kSize, kSize, kWhite)), kSize,
+        kSize, c.expected))
         << c.name;
     EXPECT_EQ(source.reads(), c.reads) << c.name;
   }

@@ -13,6 +13,7 @@
 #include "render/composite.h"
 #include "render/dirt_table.h"
 #include "support/fake_pictures.h"
+#include "support/pixel_checks.h"
 #include "support/vector_widths.h"
 
 namespace zev::test {
@@ -21,26 +22,6 @@ namespace {
 using render::Raster;
 using render::Rgba;
 using render::VectorWidth;
-
-std::uint8_t byte(int value) {
-  return static_cast<std::uint8_t>(value);
-}
-
-::testing::AssertionResult every_pixel(const Raster& img, int width, int height,
-                                       const std::function<Rgba(int, int)>& expected) {
-  if (img.width() != width || img.height() != height) {
-    return ::testing::AssertionFailure() << "size " << img.width() << " x " << img.height();
-  }
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (img.at(x, y) != expected(x, y)) {
-        return ::testing::AssertionFailure() << "at (" << x << ", " << y << "): got "
-                                             << img.at(x, y) << ", expected " << expected(x, y);
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // The entry for p is p x k rounded, k = I / 100 as a fraction; only where p x I / 100 is
 // exactly half-way may it go to either neighbour.

@@ -4,13 +4,13 @@
 
 #include <map>
 #include <memory>
-#include <ostream>
 #include <set>
 #include <string>
 
 #include "render/error.h"
 #include "render/picture_source.h"
 #include "render/raster.h"
+#include "support/pixel_checks.h"
 
 namespace zev::test {
 
@@ -61,18 +61,4 @@ inline render::Raster split(int width, int height, render::Rgba left, render::Rg
   return out;
 }
 
-inline constexpr render::Rgba kWhite{255, 255, 255, 255};
-inline constexpr render::Rgba kBlack{0, 0, 0, 255};
-inline constexpr render::Rgba kRed{255, 0, 0, 255};
-inline constexpr render::Rgba kGreen{0, 255, 0, 255};
-inline constexpr render::Rgba kBlue{0, 0, 255, 255};
-inline constexpr render::Rgba kClear{0, 0, 0, 0};
-
 }  // namespace zev::test
-
-namespace zev::render {
-// Lets gtest print pixels in failure messages.
-inline std::ostream& operator<<(std::ostream& out, const Rgba& p) {
-  return out << '(' << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ')';
-}
-}  // namespace zev::render

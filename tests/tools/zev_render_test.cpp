@@ -19,26 +19,15 @@
 #include <vector>
 
 #include "support/bmp_files.h"
+#include "support/pixel_checks.h"
 #include "tool_run.h"
 
 namespace zev::test {
 namespace {
 
-struct Pixel {
-  int r, g, b, a;
-  friend bool operator==(const Pixel&, const Pixel&) = default;
-};
+using render::Rgba;
 
-std::ostream& operator<<(std::ostream& out, const Pixel& p) {
-  return out << '(' << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ')';
-}
-
-constexpr Pixel kWhite{255, 255, 255, 255};
-constexpr Pixel kRed{255, 0, 0, 255};
-constexpr Pixel kBlack{0, 0, 0, 255};
-constexpr Pixel kGreen{0, 255, 0, 255};
-
-Pixel pixel_at(const QImage& rgba, int x, int y) {
+Rgba pixel_at(const QImage& rgba, int x, int y) {
   const uchar* p = rgba.constScanLine(y) + 4 * x;
   return {p[0], p[1], p[2], p[3]};
 }
@@ -47,7 +36,7 @@ Pixel pixel_at(const QImage& rgba, int x, int y) {
 // covers 41 columns (centre - 20 to centre + 20) and every row, since its rectangle runs
 // from row -2 to 258. Its border of 3 shows as three columns on each side and, of the top
 // border rows -2 to 0, as row 0 alone; the bottom border lies entirely below the image.
-Pixel default_design_pixel(int x, int y, int columns) {
+Rgba default_design_pixel(int x, int y, int columns) {
   constexpr std::array<int, 3> centres{42, 128, 214};
   for (int c = 0; c < columns; ++c) {
     const int left = centres[static_cast<std::size_t>(c)] - 20;
@@ -67,7 +56,7 @@ Pixel default_design_pixel(int x, int y, int columns) {
   }
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
-      const Pixel want = default_design_pixel(x, y, columns);
+      const Rgba want = default_design_pixel(x, y, columns);
       if (pixel_at(image, x, y) != want) {
         return ::testing::AssertionFailure()
                << path.toStdString() << " at (" << x << ", " << y << "): got "
