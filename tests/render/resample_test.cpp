@@ -376,11 +376,15 @@ TEST(ScalePaletteByNearest, PicturesWithoutPaletteUseLanczos) {
   EXPECT_LT(middle.r, 255) << middle;
 }
 
-// Reductions by thousands, where a window holds tens of thousands of taps: the scale
-// finishes and keeps to the floating-point rule within two steps, opaque and with alpha.
+// Reductions by hundreds to thousands, where a window holds up to tens of thousands of
+// taps: the scale finishes and keeps to the floating-point rule within two steps, opaque
+// and with alpha. Among them a tall one-pixel column (the long pass is vertical, over
+// premultiplied rows held a few hundred thousand at a time) and pictures reduced along
+// both axes, with the long pass first either way.
 TEST(ScaleLanczos, ExtremeReductionsMatchFloatingPointLanczos) {
-  const SizeCase cases[] = {
-      {32768, 1, 1, 1}, {40000, 2, 7, 3}, {3, 33000, 2, 5}, {50000, 1, 20, 20}};
+  const SizeCase cases[] = {{32768, 1, 1, 1},   {40000, 2, 7, 3},  {3, 33000, 2, 5},
+                            {50000, 1, 20, 20}, {1, 300000, 3, 7}, {1200, 900, 7, 9},
+                            {1500, 600, 5, 9}};
   for (const SizeCase& c : cases) {
     for (const bool opaque : {true, false}) {
       const Raster src = noise(c.src_w, c.src_h, 112, 143, opaque, 5);
@@ -425,6 +429,8 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
       {{64, 48, 7, 5}, {{0, 5}, {1, 3}, {4, 1}}},
       {{37, 5000, 9, 260}, {{0, 3}, {2, 256}, {129, 1}}},
       {{500, 300, 86, 260}, {{2, 256}, {100, 7}}},
+      {{1, 300000, 3, 9}, {{0, 1}, {2, 5}, {8, 1}}},
+      {{1500, 600, 5, 9}, {{0, 2}, {4, 5}}},
       {{19, 23, 19, 23}, {{3, 11}}},  // the same size: rows of the picture itself
   };
   for (const Case& c : cases) {
