@@ -58,6 +58,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -184,6 +185,9 @@ class PremultipliedRows {
         held_(std::bit_ceil(static_cast<std::size_t>(capacity)), -1),
         rows_(stride_ * held_.size()) {}
 
+  // How many rows stay valid at once.
+  int held() const { return static_cast<int>(held_.size()); }
+
   const std::int16_t* row(int y) {
     const std::size_t slot = static_cast<std::size_t>(y) & (held_.size() - 1);
     std::int16_t* place = rows_.data() + slot * stride_;
@@ -246,16 +250,30 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
   const auto width = static_cast<std::size_t>(values);
   Values dst(width * static_cast<std::size_t>(count));
   std::vector<std::int64_t> sums(width);
+  std::vector<std::int64_t> piece_sums(width);
   std::vector<const T*> rows;
+  // The rows of a piece are all valid at once: no more than the source holds.
+  int piece = std::numeric_limits<int>::max();
+  if constexpr (requires { src.held(); }) {
+    piece = src.held();
+  }
   for (int n = 0; n < count; ++n) {
     const FixedWindow<std::int64_t> window =
         fixed_window<std::int64_t>(pass.axis, from + n, pass.bits);
     const auto taps = static_cast<int>(window.weights.size());
-    rows.resize(window.weights.size());
-    for (int k = 0; k < taps; ++k) {
-      rows[static_cast<std::size_t>(k)] = src.row(window.first + k);
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int done = 0; done < taps; done += piece) {
+      const int size = std::min(piece, taps - done);
+      rows.resize(static_cast<std::size_t>(size));
+      for (int k = 0; k < size; ++k) {
+        rows[static_cast<std::size_t>(k)] = src.row(window.first + done + k);
+      }
+      wide_row_sums(rows.data(), window.weights.data() + done, size, values, vectors,
+                    piece_sums.data());
+      for (std::size_t v = 0; v < width; ++v) {
+        sums[v] += piece_sums[v];
+      }
     }
-    wide_row_sums(rows.data(), window.weights.data(), taps, values, vectors, sums.data());
     for (std::size_t v = 0; v < width; ++v) {
       dst.data()[static_cast<std::size_t>(n) * width + v] = to_working(sums[v], shift);
     }

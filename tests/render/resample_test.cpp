@@ -404,6 +404,28 @@ TEST(ScaleLanczos, ExtremeReductionsMatchFloatingPointLanczos) {
   }
 }
 
+// A wide picture whose rows are each one colour, reduced only in height by more than the
+// rows of premultiplied values held at once for it: every column comes out as the
+// single column does (the width is kept, which the horizontal pass leaves exact).
+TEST(ScaleLanczos, LongVerticalWindowsOverWideRowsMatchOneColumn) {
+  const Raster column = noise(1, 2000, 0, 255, false, 17);
+  Raster wide(2048, 2000);
+  for (int y = 0; y < 2000; ++y) {
+    for (Rgba& p : wide.row(y)) {
+      p = column.at(0, y);
+    }
+  }
+  const Raster expected = scale_lanczos(column, 1, 20);
+  for (const VectorWidth vectors : test::supported_vector_widths()) {
+    const Raster out = scale_lanczos_rows(wide, 2048, 20, RowWindow{0, 20}, vectors);
+    for (int y = 0; y < 20; ++y) {
+      for (const int x : {0, 1000, 2047}) {
+        ASSERT_EQ(out.at(x, y), expected.at(0, y)) << where(x, y) << ", " << test::name_of(vectors);
+      }
+    }
+  }
+}
+
 Raster rows_of(const Raster& full, RowWindow rows) {
   Raster out(full.width(), rows.count);
   for (int y = 0; y < rows.count; ++y) {
