@@ -28,10 +28,11 @@
 // inside the int32 accumulator: about 21 bits when it reads 8-bit values, 14 when it
 // reads working values. Rounding the weights moves a result by at most taps / 2^bits
 // of full scale; where that could exceed 1/128 (two 8-bit steps), which happens only
-// for reductions by more than about 20, the pass holds int64 weights with 44 fraction
-// bits in int64 sums instead, made one window at a time, so that any reduction factor
-// keeps the Lanczos result. Each pass rounds to the nearest working value; the end
-// result is rounded to 8 bits and clamped to 0..255.
+// for reductions by more than about 20, the pass holds wide weights instead: int64
+// weights with as many fraction bits as keep them inside int32 (up to 44), in int64
+// sums, made one window at a time from a sampled table of the kernel, so that any
+// reduction factor keeps the Lanczos result. Each pass rounds to the nearest working
+// value; the end result is rounded to 8 bits and clamped to 0..255.
 //
 // Alpha. A picture with any alpha below 255 is premultiplied before the first pass:
 // colour * alpha / 4 and alpha * 255 / 4, both rounded, which is colour * alpha / 255
@@ -46,9 +47,11 @@
 // inside the picture, so the inner loops run over whole groups without bounds checks.
 // With SSE2 the taps are multiplied in pairs with pmaddwd (int16 x int16 summed into
 // int32) against weight pairs prepared once per call, with AVX2 eight at a time;
-// plain loops do the same arithmetic. Integer sums that cannot overflow do not depend
-// on their order, so every vector width gives the same bytes. The pass order that costs
-// fewer multiplications goes first; when the horizontal pass goes first, rows are
+// plain loops do the same arithmetic. Wide weights are multiplied with the four
+// channels of a pixel at once with AVX2 (32 x 32 -> 64-bit products), one value at a
+// time otherwise. Integer sums that cannot overflow do not depend on their order, so
+// every vector width gives the same bytes. The pass order that costs fewer
+// multiplications goes first; when the horizontal pass goes first, rows are
 // premultiplied one at a time as it reads them. Only the source rows that the wanted
 // output rows reach are read.
 
@@ -206,8 +209,8 @@ class PremultipliedRows {
 };
 
 // ---------------------------------------------------------------------------------
-// Wide passes: int64 weights made one window at a time, read one row at a time, so
-// that neither the weights nor the rows of a long window are held at once.
+// Wide passes: int64 weights made one window at a time. A vertical pass over rows made
+// as it asks for them reads a long window in pieces of the rows held at once.
 
 // Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
 template <typename Source>
