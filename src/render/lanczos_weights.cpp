@@ -91,48 +91,81 @@ ExactWindow exact_window(Axis axis, int i) {
   return window;
 }
 
-// The weights of output pixel i for windows of thousands of taps, where a sine and
-// three divisions per tap would cost most of the scale. From tap to tap the angle
-// pi * x / 3 grows by a fixed step, so its sine and cosine advance by one rotation,
-// restarted from std::sin and std::cos every 64 taps: the error stays near 1e-14, far
-// below what int64 weights with 44 fraction bits resolve. The same taps have weight as
-// in exact_window. Used by the wide passes only.
-ExactWindow stepped_window(Axis axis, int i) {
-  constexpr int kRestart = 64;
-  constexpr double kThirdPi = std::numbers::pi / kLobes;
+namespace {
+
+// Lanczos-3 sampled at kSamplesPerUnit points per unit of x over [0, 3], with the
+// step to the next sample beside each value, built once. Linear interpolation between
+// samples is within 3e-8 of the kernel (h^2 / 8 times |kernel''| below 3.5), which moves
+// a normalised window's result by well under 1e-6 of full scale.
+constexpr int kSamplesPerUnit = 4096;
+
+struct KernelSample {
+  double value;
+  double step;
+};
+
+const std::vector<KernelSample>& kernel_samples() {
+  static const std::vector<KernelSample> samples = [] {
+    const int count = static_cast<int>(kLobes) * kSamplesPerUnit + 1;
+    std::vector<double> values(static_cast<std::size_t>(count) + 1, 0.0);
+    for (int n = 0; n < count; ++n) {
+      values[static_cast<std::size_t>(n)] = lanczos3(static_cast<double>(n) / kSamplesPerUnit);
+    }
+    std::vector<KernelSample> table(static_cast<std::size_t>(count));
+    for (std::size_t n = 0; n < table.size(); ++n) {
+      table[n] = {values[n], values[n + 1] - values[n]};
+    }
+    return table;
+  }();
+  return samples;
+}
+
+}  // namespace
+
+TapRange taps_with_weight(Axis axis, int i) {
   const Reach reach = reach_of(axis, i);
-  const double inverse = 1.0 / reach.denominator;
-  const double step = kThirdPi * 2.0 * axis.out * inverse;
-  const double cos_step = std::cos(step);
-  const double sin_step = std::sin(step);
-  double sine = 0.0;
-  double cosine = 0.0;
-  ExactWindow window;
-  window.weights.reserve(static_cast<std::size_t>(reach.hi - reach.lo));
-  for (int j = reach.lo; j < reach.hi; ++j) {
-    const double numerator = numerator_of(axis, i, j);
-    const double x = numerator * inverse;
-    if ((j - reach.lo) % kRestart == 0) {
-      sine = std::sin(kThirdPi * x);
-      cosine = std::cos(kThirdPi * x);
-    }
-    const double s = sine;
-    const double next_sine = sine * cos_step + cosine * sin_step;
-    cosine = cosine * cos_step - sine * sin_step;
-    sine = next_sine;
-    double weight = 0.0;
-    if (std::fabs(numerator) < kLobes * reach.denominator) {
-      // sinc(x) * sinc(x / 3) = sin(pi x) sin(pi x / 3) / (pi^2 x^2 / 3), with
-      // sin(pi x) = s * (3 - 4 s^2) as in lanczos3.
-      weight = numerator == 0.0
-                   ? 1.0
-                   : s * s * (3.0 - 4.0 * s * s) / (std::numbers::pi * kThirdPi * x * x);
-    }
-    add_weight(window, j, weight);
+  const auto limit =
+      static_cast<std::int64_t>(kLobes) * static_cast<std::int64_t>(reach.denominator);
+  const auto inside = [&](int j) {
+    const std::int64_t numerator = (2LL * j + 1) * axis.out - (2LL * i + 1) * axis.in;
+    return numerator < limit && -numerator < limit;
+  };
+  TapRange range{reach.lo, reach.hi};
+  while (range.first < range.end && !inside(range.first)) {
+    ++range.first;
   }
-  normalise(window);
+  while (range.end > range.first && !inside(range.end - 1)) {
+    --range.end;
+  }
+  return range;
+}
+
+namespace {
+
+// The kernel's values over the taps of output pixel i for windows of thousands of taps,
+// where a sine and a division per tap would cost most of the scale: read from the
+// sampled table, not normalised; `sum` receives their sum.
+ExactWindow sampled_kernel(Axis axis, int i, double& sum) {
+  const std::vector<KernelSample>& samples = kernel_samples();
+  const TapRange range = taps_with_weight(axis, i);
+  const double to_sample = kSamplesPerUnit / reach_of(axis, i).denominator;
+  const double last = static_cast<double>(samples.size() - 1);
+  ExactWindow window{range.first,
+                     std::vector<double>(static_cast<std::size_t>(range.end - range.first))};
+  sum = 0.0;
+  for (int j = range.first; j < range.end; ++j) {
+    const double position = std::min(std::fabs(numerator_of(axis, i, j)) * to_sample, last);
+    const auto below = static_cast<std::size_t>(position);
+    const KernelSample& sample = samples[below];
+    const double weight = sample.value + (position - static_cast<double>(below)) * sample.step;
+    window.weights[static_cast<std::size_t>(j - range.first)] = weight;
+    sum += weight;
+  }
+  assert(!window.weights.empty() && sum > 0.0);
   return window;
 }
+
+}  // namespace
 
 // At least as many source pixels as any window of the axis has: the kernel's open
 // support of 6 f pixels holds at most ceil(6 f) pixel centres (a tap exactly 3 f away
@@ -146,14 +179,21 @@ int window_taps(Axis axis) {
 
 namespace {
 
+// floor(v), exactly, without a library call.
+double floor_of(double v) {
+  const auto whole = static_cast<double>(static_cast<std::int64_t>(v));
+  return whole > v ? whole - 1.0 : whole;
+}
+
+// The weights times `scale`, rounded to whole numbers that sum to 1 << bits: `scale` is
+// 2^bits for normalised weights, 2^bits / sum for weights that are not.
 template <typename Weight>
-std::vector<Weight> quantise(const std::vector<double>& weights, int bits) {
-  const double one = std::ldexp(1.0, bits);
+std::vector<Weight> quantise(const std::vector<double>& weights, int bits, double scale) {
   std::vector<Weight> fixed(weights.size());
   std::int64_t sum = 0;
   std::size_t largest = 0;
   for (std::size_t k = 0; k < weights.size(); ++k) {
-    fixed[k] = static_cast<Weight>(std::floor(weights[k] * one + 0.5));
+    fixed[k] = static_cast<Weight>(floor_of(weights[k] * scale + 0.5));
     sum += fixed[k];
     if (weights[k] > weights[largest]) {
       largest = k;
@@ -185,9 +225,14 @@ FixedWindow<Weight> mirrored(FixedWindow<Weight> window, Axis axis) {
 template <typename Weight>
 FixedWindow<Weight> fixed_window(Axis axis, int i, int bits) {
   if (i < (axis.out + 1) / 2) {
-    const ExactWindow exact =
-        std::is_same_v<Weight, std::int16_t> ? exact_window(axis, i) : stepped_window(axis, i);
-    return {exact.first, quantise<Weight>(exact.weights, bits)};
+    if constexpr (std::is_same_v<Weight, std::int16_t>) {
+      const ExactWindow exact = exact_window(axis, i);
+      return {exact.first, quantise<Weight>(exact.weights, bits, std::ldexp(1.0, bits))};
+    } else {
+      double sum = 0.0;
+      const ExactWindow kernel = sampled_kernel(axis, i, sum);
+      return {kernel.first, quantise<Weight>(kernel.weights, bits, std::ldexp(1.0, bits) / sum)};
+    }
   }
   return mirrored(fixed_window<Weight>(axis, axis.out - 1 - i, bits), axis);
 }
@@ -209,10 +254,20 @@ std::optional<int> narrow_bits(Axis axis, int taps, std::int64_t max_input) {
   return std::nullopt;
 }
 
+int wide_bits(Axis axis, int taps) {
+  const double max_weight = kMaxWeightTimesFactor / axis.factor();
+  int bits = kWideBits;
+  while (std::round(max_weight * std::ldexp(1.0, bits)) + taps > 2147483647.0) {
+    --bits;
+  }
+  return bits;
+}
+
 PassAxis pass_axis(Axis axis, std::int64_t max_input) {
   const int taps = window_taps(axis);
   const std::optional<int> bits = narrow_bits(axis, taps, max_input);
-  return bits ? PassAxis{axis, taps, true, *bits} : PassAxis{axis, taps, false, kWideBits};
+  return bits ? PassAxis{axis, taps, true, *bits}
+              : PassAxis{axis, taps, false, wide_bits(axis, taps)};
 }
 
 AxisTable narrow_table(const PassAxis& pass, int from, int count) {

@@ -22,7 +22,9 @@ constexpr double kMaxAbsSum = 2.0;             // sum of |weight| over a window
 
 // int16 weights serve while 2^bits is at least this many times the tap count.
 constexpr double kNarrowPrecision = 128.0;
-constexpr int kWideBits = 44;  // 2 * 2^44 * 32767 stays far below 2^63
+// Wide weights have as many fraction bits as keep every weight inside int32, at most
+// this many (2 * 2^44 * 32767 stays far below 2^63).
+constexpr int kWideBits = 44;
 
 // sinc(x) * sinc(x / 3) for |x| < 3, else 0.
 double lanczos3(double x);
@@ -42,9 +44,12 @@ struct ExactWindow {
 // The exact weights of output pixel i: one sine per tap.
 ExactWindow exact_window(Axis axis, int i);
 
-// The weights of output pixel i for windows of thousands of taps, without a sine per
-// tap: within about 1e-14 of exact_window, over the same taps.
-ExactWindow stepped_window(Axis axis, int i);
+// The source pixels [first, end) inside the kernel's support around output pixel i.
+struct TapRange {
+  int first;
+  int end;
+};
+TapRange taps_with_weight(Axis axis, int i);
 
 // At least as many source pixels as any window of the axis has, padded to whole groups
 // of the widest kernel and cut to the picture.
@@ -57,8 +62,11 @@ struct FixedWindow {
   std::vector<Weight> weights;
 };
 
-// The fixed-point window of output pixel i: int16 weights from exact_window, int64
-// weights from stepped_window. The second half of the axis mirrors the first.
+// The fixed-point window of output pixel i: int16 weights from exact_window; int64
+// weights over taps_with_weight, from the kernel sampled at 4096 points per unit and
+// interpolated (within 3e-8 of the kernel, so within about 1e-7 / factor of
+// exact_window), without a sine or a division per tap. The second half of the axis mirrors the
+// first.
 template <typename Weight>
 FixedWindow<Weight> fixed_window(Axis axis, int i, int bits);
 extern template FixedWindow<std::int16_t> fixed_window(Axis, int, int);
@@ -68,8 +76,12 @@ extern template FixedWindow<std::int64_t> fixed_window(Axis, int, int);
 // `max_input`, or nothing when int16 weights would be too coarse.
 std::optional<int> narrow_bits(Axis axis, int taps, std::int64_t max_input);
 
+// The fraction bits of wide weights for windows of `taps` taps: the largest weight, with
+// up to taps / 2 of rounding difference, fits int32.
+int wide_bits(Axis axis, int taps);
+
 // How one pass reads its axis: int16 weights over `taps` pixels with `bits` fraction
-// bits, or (when `narrow` is false) int64 weights with kWideBits, one window at a time.
+// bits, or (when `narrow` is false) wide weights with wide_bits, one window at a time.
 struct PassAxis {
   Axis axis;
   int taps;

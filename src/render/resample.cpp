@@ -28,10 +28,11 @@
 // inside the int32 accumulator: about 21 bits when it reads 8-bit values, 14 when it
 // reads working values. Rounding the weights moves a result by at most taps / 2^bits
 // of full scale; where that could exceed 1/128 (two 8-bit steps), which happens only
-// for reductions by more than about 20, the pass holds int64 weights with 44 fraction
-// bits in int64 sums instead, made one window at a time, so that any reduction factor
-// keeps the Lanczos result. Each pass rounds to the nearest working value; the end
-// result is rounded to 8 bits and clamped to 0..255.
+// for reductions by more than about 20, the pass holds wide weights instead: int64
+// weights with as many fraction bits as keep them inside int32 (up to 44), in int64
+// sums, made one window at a time from a sampled table of the kernel, so that any
+// reduction factor keeps the Lanczos result. Each pass rounds to the nearest working
+// value; the end result is rounded to 8 bits and clamped to 0..255.
 //
 // Alpha. A picture with any alpha below 255 is premultiplied before the first pass:
 // colour * alpha / 4 and alpha * 255 / 4, both rounded, which is colour * alpha / 255
@@ -46,17 +47,21 @@
 // inside the picture, so the inner loops run over whole groups without bounds checks.
 // With SSE2 the taps are multiplied in pairs with pmaddwd (int16 x int16 summed into
 // int32) against weight pairs prepared once per call, with AVX2 eight at a time;
-// plain loops do the same arithmetic. Integer sums that cannot overflow do not depend
-// on their order, so every vector width gives the same bytes. The pass order that costs
-// fewer multiplications goes first; when the horizontal pass goes first, rows are
+// plain loops do the same arithmetic. Wide weights are multiplied with the four
+// channels of a pixel at once with AVX2 (32 x 32 -> 64-bit products), one value at a
+// time otherwise. Integer sums that cannot overflow do not depend on their order, so
+// every vector width gives the same bytes. The pass order that costs fewer
+// multiplications goes first; when the horizontal pass goes first, rows are
 // premultiplied one at a time as it reads them. Only the source rows that the wanted
 // output rows reach are read.
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -72,6 +77,7 @@
 #include "render/error.h"
 #include "render/lanczos_weights.h"
 #include "render/resample_kernels.h"
+#include "render/wide_kernels.h"
 
 namespace zev::render {
 namespace {
@@ -171,18 +177,25 @@ void premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
   }
 }
 
-// Premultiplied rows made as a pass asks for them, the last `capacity` of them kept:
-// a pass that holds the rows of one window at a time needs its tap count.
+// Premultiplied rows made as a pass asks for them, the last `capacity` of them kept: a
+// pass that holds the rows of one window at a time needs its tap count. A capacity that
+// is a power of two finds a row's slot without a division, which matters where a pass
+// asks for each row many times.
 class PremultipliedRows {
  public:
   PremultipliedRows(const Raster& src, int capacity)
       : src_(src),
         stride_(static_cast<std::size_t>(src.width()) * kChannels),
         held_(static_cast<std::size_t>(capacity), -1),
-        rows_(stride_ * static_cast<std::size_t>(capacity)) {}
+        mask_(std::has_single_bit(held_.size()) ? held_.size() - 1 : 0),
+        rows_(stride_ * held_.size()) {}
+
+  // How many rows stay valid at once.
+  int held() const { return static_cast<int>(held_.size()); }
 
   const std::int16_t* row(int y) {
-    const std::size_t slot = static_cast<std::size_t>(y) % held_.size();
+    const auto index = static_cast<std::size_t>(y);
+    const std::size_t slot = mask_ != 0 ? index & mask_ : index % held_.size();
     std::int16_t* place = rows_.data() + slot * stride_;
     if (held_[slot] != y) {
       premultiply(src_.row(y).data(), place, static_cast<std::size_t>(src_.width()));
@@ -195,17 +208,18 @@ class PremultipliedRows {
   const Raster& src_;
   std::size_t stride_;
   std::vector<int> held_;
+  std::size_t mask_;  // held_.size() - 1 where that is a power of two, else 0
   Values rows_;
 };
 
 // ---------------------------------------------------------------------------------
-// Wide passes: int64 weights made one window at a time, read one row at a time, so
-// that neither the weights nor the rows of a long window are held at once.
+// Wide passes: int64 weights made one window at a time. A vertical pass over rows made
+// as it asks for them reads a long window in pieces of the rows held at once.
 
 // Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
 template <typename Source>
 std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int lines,
-                                           const PassAxis& pass) {
+                                           const PassAxis& pass, VectorWidth vectors) {
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   const int out = pass.axis.out;
   const int shift = shift_for<T>(pass.bits);
@@ -220,18 +234,14 @@ std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int line
     if (row == nullptr) {
       return std::nullopt;
     }
-    for (int x = 0; x < out; ++x) {
-      const FixedWindow<std::int64_t>& window = windows[static_cast<std::size_t>(x)];
-      const T* pixels = row + static_cast<std::size_t>(window.first) * kChannels;
-      std::int64_t sum[kChannels] = {0, 0, 0, 0};
-      for (std::size_t k = 0; k < window.weights.size(); ++k) {
-        for (int c = 0; c < kChannels; ++c) {
-          sum[c] += window.weights[k] * pixels[k * kChannels + static_cast<std::size_t>(c)];
-        }
-      }
-      for (int c = 0; c < kChannels; ++c) {
-        dst.data()[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * kChannels +
-                   static_cast<std::size_t>(c)] = to_working(sum[c], shift);
+    std::int16_t* line = dst.data() + static_cast<std::size_t>(y) * stride;
+    for (const FixedWindow<std::int64_t>& window : windows) {
+      std::int64_t sums[kChannels];
+      wide_pixel_sums(row + static_cast<std::size_t>(window.first) * kChannels,
+                      window.weights.data(), static_cast<int>(window.weights.size()), vectors,
+                      sums);
+      for (const std::int64_t sum : sums) {
+        *line++ = to_working(sum, shift);
       }
     }
   }
@@ -240,24 +250,39 @@ std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int line
 
 // Vertical: output rows [from, from + count) of `values` values each.
 template <typename Source>
-Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
+Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
+                          VectorWidth vectors) {
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   const int shift = shift_for<T>(pass.bits);
   const auto width = static_cast<std::size_t>(values);
   Values dst(width * static_cast<std::size_t>(count));
-  std::vector<std::int64_t> sum(width);
+  std::vector<std::int64_t> sums(width);
+  std::vector<std::int64_t> piece_sums(width);
+  std::vector<const T*> rows;
+  // The rows of a piece are all valid at once: no more than the source holds.
+  int piece = std::numeric_limits<int>::max();
+  if constexpr (requires { src.held(); }) {
+    piece = src.held();
+  }
   for (int n = 0; n < count; ++n) {
     const FixedWindow<std::int64_t> window =
         fixed_window<std::int64_t>(pass.axis, from + n, pass.bits);
-    std::fill(sum.begin(), sum.end(), 0);
-    for (std::size_t k = 0; k < window.weights.size(); ++k) {
-      const T* row = src.row(window.first + static_cast<int>(k));
+    const auto taps = static_cast<int>(window.weights.size());
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int done = 0; done < taps; done += piece) {
+      const int size = std::min(piece, taps - done);
+      rows.resize(static_cast<std::size_t>(size));
+      for (int k = 0; k < size; ++k) {
+        rows[static_cast<std::size_t>(k)] = src.row(window.first + done + k);
+      }
+      wide_row_sums(rows.data(), window.weights.data() + done, size, values, vectors,
+                    piece_sums.data());
       for (std::size_t v = 0; v < width; ++v) {
-        sum[v] += window.weights[k] * row[v];
+        sums[v] += piece_sums[v];
       }
     }
     for (std::size_t v = 0; v < width; ++v) {
-      dst.data()[static_cast<std::size_t>(n) * width + v] = to_working(sum[v], shift);
+      dst.data()[static_cast<std::size_t>(n) * width + v] = to_working(sums[v], shift);
     }
   }
   return dst;
@@ -272,7 +297,7 @@ template <typename Source>
 std::optional<Values> horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
                                       VectorWidth vectors) {
   if (!pass.narrow) {
-    return wide_horizontal_pass(src, first_line, lines, pass);
+    return wide_horizontal_pass(src, first_line, lines, pass, vectors);
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   Values dst(static_cast<std::size_t>(pass.axis.out) * kChannels * static_cast<std::size_t>(lines));
@@ -288,7 +313,7 @@ template <typename Source>
 Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
                      VectorWidth vectors) {
   if (!pass.narrow) {
-    return wide_vertical_pass(src, values, pass, from, count);
+    return wide_vertical_pass(src, values, pass, from, count, vectors);
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   Values dst(static_cast<std::size_t>(values) * static_cast<std::size_t>(count));
@@ -305,13 +330,14 @@ struct LineRange {
 
 // The source pixels that the window of output pixel i covers, as its pass reads them.
 LineRange window_reach(const PassAxis& pass, int i) {
+  if (!pass.narrow) {
+    const TapRange taps = taps_with_weight(pass.axis, i);
+    return {taps.first, taps.end};
+  }
   const bool mirrored = i >= (pass.axis.out + 1) / 2;
   const ExactWindow exact = exact_window(pass.axis, mirrored ? pass.axis.out - 1 - i : i);
   const int size = static_cast<int>(exact.weights.size());
   const int first = mirrored ? pass.axis.in - exact.first - size : exact.first;
-  if (!pass.narrow) {
-    return {first, first + size};
-  }
   const int padded = std::min(first, pass.axis.in - pass.taps);
   return {padded, padded + pass.taps};
 }
@@ -394,6 +420,15 @@ std::optional<Values> resample_opaque(const Raster& src, const Plan& plan) {
   return vertical_then_horizontal(rows, plan, 255);
 }
 
+// A wide vertical pass reads each row for several windows in turn: as many of them as
+// fit a few megabytes are kept, so that a narrow picture is premultiplied only once.
+int wide_rows_held(const PassAxis& pass, int width) {
+  constexpr std::size_t kBytes = std::size_t{8} << 20;
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * kChannels * sizeof(std::int16_t);
+  const std::size_t fit = std::max<std::size_t>(1, std::bit_floor(kBytes / row_bytes));
+  return static_cast<int>(std::min(fit, std::bit_ceil(static_cast<std::size_t>(pass.taps))));
+}
+
 // Rows are premultiplied as the first pass reads them; a vertical pass with int16
 // weights holds one window of them at a time.
 Values resample_premultiplied(const Raster& src, const Plan& plan) {
@@ -402,7 +437,7 @@ Values resample_premultiplied(const Raster& src, const Plan& plan) {
     return *horizontal_then_vertical(rows, plan, kPremultipliedOne);
   }
   const PassAxis first = pass_axis(plan.y, kPremultipliedOne);
-  PremultipliedRows rows(src, first.narrow ? first.taps : 1);
+  PremultipliedRows rows(src, first.narrow ? first.taps : wide_rows_held(first, src.width()));
   return vertical_then_horizontal(rows, plan, kPremultipliedOne);
 }
 

@@ -84,18 +84,36 @@ TEST(LanczosWeights, EveryWindowKeepsTheBoundsThatChooseTheBits) {
   }
 }
 
-// The long windows' stepped sine gives the exact weights over the same taps.
-TEST(LanczosWeights, SteppedWindowsMatchExactWindows) {
+// Wide windows, made from the sampled kernel without a sine per tap, give the exact
+// weights: over the taps inside the kernel's support (the exact window may drop an end
+// tap whose weight is exactly 0), within the sampling error and the rounding of
+// taps / 2 units that the largest weight takes.
+TEST(LanczosWeights, WideWindowsMatchExactWindows) {
   for (const Axis axis : kAxes) {
+    const int taps = window_taps(axis);
+    const int bits = wide_bits(axis, taps);
+    const double one = std::ldexp(1.0, bits);
     for (const int i : {0, axis.out / 2, axis.out - 1}) {
       const ExactWindow exact = exact_window(axis, i);
-      const ExactWindow stepped = stepped_window(axis, i);
-      ASSERT_EQ(stepped.first, exact.first) << name_of(axis) << " pixel " << i;
-      ASSERT_EQ(stepped.weights.size(), exact.weights.size()) << name_of(axis) << " pixel " << i;
-      for (std::size_t k = 0; k < exact.weights.size(); ++k) {
-        ASSERT_NEAR(stepped.weights[k], exact.weights[k], 1e-12)
-            << name_of(axis) << " pixel " << i << " tap " << k;
+      const auto wide = fixed_window<std::int64_t>(axis, i, bits);
+      const auto exact_end = exact.first + static_cast<int>(exact.weights.size());
+      const auto wide_end = wide.first + static_cast<int>(wide.weights.size());
+      ASSERT_LE(wide.first, exact.first) << name_of(axis) << " pixel " << i;
+      ASSERT_GE(wide_end, exact_end) << name_of(axis) << " pixel " << i;
+      ASSERT_LE(exact.first - wide.first + wide_end - exact_end, 2)
+          << name_of(axis) << " pixel " << i;
+      for (int j = wide.first; j < wide_end; ++j) {
+        const double want = j >= exact.first && j < exact_end
+                                ? exact.weights[static_cast<std::size_t>(j - exact.first)]
+                                : 0.0;
+        const double got =
+            static_cast<double>(wide.weights[static_cast<std::size_t>(j - wide.first)]) / one;
+        ASSERT_NEAR(got, want, 1e-7 / axis.factor() + (taps / 2 + 1) / one)
+            << name_of(axis) << " pixel " << i << " tap " << j;
       }
+      ASSERT_LE(static_cast<double>(*std::max_element(wide.weights.begin(), wide.weights.end())),
+                2147483647.0)
+          << name_of(axis) << " pixel " << i;
     }
   }
 }

@@ -374,11 +374,15 @@ TEST(ScalePaletteByNearest, PicturesWithoutPaletteUseLanczos) {
   EXPECT_LT(middle.r, 255) << middle;
 }
 
-// Reductions by thousands, where a window holds tens of thousands of taps: the scale
-// finishes and keeps to the floating-point rule within two steps, opaque and with alpha.
+// Reductions by hundreds to thousands, where a window holds up to tens of thousands of
+// taps: the scale finishes and keeps to the floating-point rule within two steps, opaque
+// and with alpha. Among them a tall one-pixel column (the long pass is vertical, over
+// premultiplied rows held a few hundred thousand at a time) and pictures reduced along
+// both axes, with the long pass first either way.
 TEST(ScaleLanczos, ExtremeReductionsMatchFloatingPointLanczos) {
-  const SizeCase cases[] = {
-      {32768, 1, 1, 1}, {40000, 2, 7, 3}, {3, 33000, 2, 5}, {50000, 1, 20, 20}};
+  const SizeCase cases[] = {{32768, 1, 1, 1},   {40000, 2, 7, 3},  {3, 33000, 2, 5},
+                            {50000, 1, 20, 20}, {1, 300000, 3, 7}, {1200, 900, 7, 9},
+                            {1500, 600, 5, 9}};
   for (const SizeCase& c : cases) {
     for (const bool opaque : {true, false}) {
       const Raster src = noise(c.src_w, c.src_h, 112, 143, opaque, 5);
@@ -393,6 +397,28 @@ TEST(ScaleLanczos, ExtremeReductionsMatchFloatingPointLanczos) {
           ASSERT_LE(worst, 2) << name_of(c) << (opaque ? " opaque " : " alpha ") << where(x, y)
                               << ": got " << got << ", expected " << want;
         }
+      }
+    }
+  }
+}
+
+// A wide picture whose rows are each one colour, reduced only in height by more than the
+// rows of premultiplied values held at once for it: every column comes out as the
+// single column does (the width is kept, which the horizontal pass leaves exact).
+TEST(ScaleLanczos, LongVerticalWindowsOverWideRowsMatchOneColumn) {
+  const Raster column = noise(1, 2000, 0, 255, false, 17);
+  Raster wide(2048, 2000);
+  for (int y = 0; y < 2000; ++y) {
+    for (Rgba& p : wide.row(y)) {
+      p = column.at(0, y);
+    }
+  }
+  const Raster expected = scale_lanczos(column, 1, 20);
+  for (const VectorWidth vectors : test::supported_vector_widths()) {
+    const Raster out = scale_lanczos_rows(wide, 2048, 20, RowWindow{0, 20}, vectors);
+    for (int y = 0; y < 20; ++y) {
+      for (const int x : {0, 1000, 2047}) {
+        ASSERT_EQ(out.at(x, y), expected.at(0, y)) << where(x, y) << ", " << test::name_of(vectors);
       }
     }
   }
@@ -423,6 +449,8 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
       {{64, 48, 7, 5}, {{0, 5}, {1, 3}, {4, 1}}},
       {{37, 5000, 9, 260}, {{0, 3}, {2, 256}, {129, 1}}},
       {{500, 300, 86, 260}, {{2, 256}, {100, 7}}},
+      {{1, 300000, 3, 9}, {{0, 1}, {2, 5}, {8, 1}}},
+      {{1500, 600, 5, 9}, {{0, 2}, {4, 5}}},
       {{19, 23, 19, 23}, {{3, 11}}},  // the same size: rows of the picture itself
   };
   for (const Case& c : cases) {
