@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "bench_designs.h"
 #include "bench_files.h"
 #include "io/picture_reader.h"
 #include "render/design_settings.h"
@@ -51,13 +52,7 @@ void BM_DefaultDesign(benchmark::State& state) {
 }
 
 void BM_PictureDesign(benchmark::State& state) {
-  const BenchFiles& files = bench_files();
-  time_design(state, [&](render::DesignSettings& design) {
-    design.use_bg_image.set(true);
-    design.bg_image_path = files.background;
-    design.use_stripe_image.set(true);
-    design.stripe_image_path = files.stripe;
-  });
+  time_design(state, use_picture_design);
 }
 
 // Three renders read the background 3 times and the stripe 1 + 2 + 3 = 6 times.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_designs.h"
 #include "bench_files.h"
 #include "io/picture_file.h"
 #include "io/picture_reader.h"
@@ -35,31 +36,15 @@ void refresh_through(io::PictureStore& store, const render::DesignSettings& desi
   refresh(design, session);
 }
 
-// The 2048 x 2048 background and the 512 x 512 stripe picture.
 render::DesignSettings picture_design() {
-  const BenchFiles& files = bench_files();
   render::DesignSettings design;
-  design.use_bg_image.set(true);
-  design.bg_image_path = files.background;
-  design.use_stripe_image.set(true);
-  design.stripe_image_path = files.stripe;
+  use_picture_design(design);
   return design;
 }
 
-// Every picture at once: the 3000 x 2000 JPEG background, the 512 x 512 stripe, the
-// 1024 x 1024 shape with alpha and the 1024 x 1024 dirt and wear textures.
 render::DesignSettings large_design(const std::string& background) {
-  const BenchFiles& files = bench_files();
-  render::DesignSettings design = picture_design();
-  design.bg_image_path = background;
-  design.enable_image.set(true);
-  design.shape_image_path = files.shape;
-  design.apply_dirt_effect.set(true);
-  design.dirt_intensity.set(60);
-  design.texture_image_path = files.dirt;
-  design.apply_wear_effect_var.set(true);
-  design.wear_intensity.set(40);
-  design.wear_texture_path = files.wear;
+  render::DesignSettings design;
+  use_large_design(design, background);
   return design;
 }
 

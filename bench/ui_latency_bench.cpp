@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "bench_designs.h"
 #include "bench_files.h"
 #include "render/design_settings.h"
 #include "ui/image_preview_generator.h"
@@ -104,33 +105,14 @@ void BM_SliderToCanvasDefaultDesign(benchmark::State& state) {
 // A 2048 x 2048 background picture and a 512 x 512 stripe picture, both read again by
 // every refresh (and decoded and scaled only the first time).
 void BM_SliderToCanvasPictureDesign(benchmark::State& state) {
-  const BenchFiles& files = bench_files();
-  time_slider_to_canvas(state, [&](render::DesignSettings& design) {
-    design.use_bg_image.set(true);
-    design.bg_image_path = files.background;
-    design.use_stripe_image.set(true);
-    design.stripe_image_path = files.stripe;
-  });
+  time_slider_to_canvas(state, use_picture_design);
 }
 
 // Every picture at once: a 3000 x 2000 JPEG background, the 512 x 512 stripe picture, the
 // 1024 x 1024 shape picture with alpha and the 1024 x 1024 dirt and wear textures.
 void BM_SliderToCanvasLargeDesign(benchmark::State& state) {
-  const BenchFiles& files = bench_files();
-  time_slider_to_canvas(state, [&](render::DesignSettings& design) {
-    design.use_bg_image.set(true);
-    design.bg_image_path = files.photo;
-    design.use_stripe_image.set(true);
-    design.stripe_image_path = files.stripe;
-    design.enable_image.set(true);
-    design.shape_image_path = files.shape;
-    design.apply_dirt_effect.set(true);
-    design.dirt_intensity.set(60);
-    design.texture_image_path = files.dirt;
-    design.apply_wear_effect_var.set(true);
-    design.wear_intensity.set(40);
-    design.wear_texture_path = files.wear;
-  });
+  time_slider_to_canvas(
+      state, [](render::DesignSettings& design) { use_large_design(design, bench_files().photo); });
 }
 
 BENCHMARK(BM_SliderToCanvasDefaultDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
