@@ -7,7 +7,9 @@
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QString>
 #include <QWidget>
+#include <utility>
 
 #include "io/design_file.h"
 #include "render/error.h"
@@ -42,17 +44,25 @@ void warn(QWidget* parent, const char* what, const char* title, const Error& err
   QMessageBox::warning(parent, title, QString::fromUtf8(error.what()));
 }
 
+// A table, so that the descriptions line up whatever the font.
 QString keys_help(const std::string& design_file) {
-  const QString file = design_file.empty() ? QString("The design is not saved yet.")
-                                           : "Design file: " + QString::fromStdString(design_file);
-  return "Ctrl+O\topen a design file\n"
-         "Ctrl+S\tsave the design\n"
-         "Ctrl+Shift+S\tsave the design under a new name\n"
-         "Ctrl+N\treturn every setting to its default\n"
-         "Ctrl+Z\tundo the last change\n"
-         "Ctrl+Shift+Z or Ctrl+Y\tredo it\n"
-         "F1\tthis help\n\n" +
-         file;
+  static constexpr std::pair<const char*, const char*> kKeys[] = {
+      {"Ctrl+O", "open a design file"},
+      {"Ctrl+S", "save the design"},
+      {"Ctrl+Shift+S", "save the design under a new name"},
+      {"Ctrl+N", "return every setting to its default"},
+      {"Ctrl+Z", "undo the last change"},
+      {"Ctrl+Shift+Z or Ctrl+Y", "redo it"},
+      {"F1", "this help"},
+  };
+  QString rows;
+  for (const auto& [keys, what] : kKeys) {
+    rows += QString("<tr><td>%1</td><td>%2</td></tr>").arg(keys, what);
+  }
+  const QString file = design_file.empty()
+                           ? QString("The design is not saved yet.")
+                           : "Design file: " + QString::fromStdString(design_file).toHtmlEscaped();
+  return "<table cellspacing=\"4\">" + rows + "</table><p>" + file + "</p>";
 }
 
 }  // namespace
@@ -157,7 +167,10 @@ void ImagePreviewGenerator::redo() {
 }
 
 void ImagePreviewGenerator::show_keys_help() {
-  QMessageBox::information(root_, "Keys", keys_help(design_file_));
+  QMessageBox box(QMessageBox::Information, "Keys", keys_help(design_file_), QMessageBox::Ok,
+                  root_);
+  box.setTextFormat(Qt::RichText);
+  box.exec();
 }
 
 }  // namespace zev::ui
