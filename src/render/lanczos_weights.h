@@ -72,6 +72,44 @@ FixedWindow<Weight> fixed_window(Axis axis, int i, int bits);
 extern template FixedWindow<std::int16_t> fixed_window(Axis, int, int);
 extern template FixedWindow<std::int64_t> fixed_window(Axis, int, int);
 
+// The int64 window of output pixel i, the weights of fixed_window<std::int64_t>, made a
+// piece at a time so that a window of millions of taps is never held whole. Rounding
+// leaves a few units over, which the largest weight takes; that is known only once every
+// weight has been made, so a reader adds rest().difference times the value under
+// rest().position last: the integer sums come out exactly as with the whole window.
+class WideWindow {
+ public:
+  WideWindow(Axis axis, int i, int bits);
+  // The window of output pixel out - 1 - i, without walking the kernel again; before
+  // any weights are asked for.
+  WideWindow mirror() const;
+  int first() const;
+  int size() const { return size_; }
+  // The weights of the window's taps [from, from + count) as rounded, into `out`. Every
+  // tap once, in any order, before rest().
+  void rounded_weights(int from, int count, std::int64_t* out);
+
+  struct Rest {
+    int position;             // the tap of the largest weight, in this window's order
+    std::int64_t difference;  // what it takes on top of its rounded weight
+  };
+  Rest rest() const;
+
+ private:
+  Axis axis_;
+  int twin_;       // the output pixel of the first half whose window this mirrors or is
+  bool mirrored_;  // twin_ != i
+  int twin_first_ = 0;
+  int size_ = 0;
+  double scale_ = 0.0;  // 2^bits over the sum of the kernel's values
+  // Made while the weights are given: 2^bits less their sum, and the largest value with
+  // the twin's source pixel under it (the first of equals).
+  std::int64_t left_over_ = 0;
+  double largest_value_ = -1.0;
+  int largest_ = 0;
+  int given_ = 0;
+};
+
 // The fraction bits of int16 weights for windows of `taps` taps over values up to
 // `max_input`, or nothing when int16 weights would be too coarse.
 std::optional<int> narrow_bits(Axis axis, int taps, std::int64_t max_input);
