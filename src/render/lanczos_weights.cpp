@@ -310,11 +310,9 @@ AxisTable narrow_table(const PassAxis& pass, int from, int count) {
   return table;
 }
 
-// Two walks over the kernel of the window's first-half twin: its sum, in the twin's own
-// order as rounding the whole window at once takes it, then the rounded weights as they
-// are asked for. Neither what the rounding leaves over nor which weight is the largest
-// depends on the order of the pieces: the largest is the first of equal values in the
-// twin's order, as a walk in that order finds it.
+// Two walks over the kernel of the window's first-half twin: its sum and its largest
+// value (the first of equals), in the twin's own order as rounding the whole window at
+// once takes them, then the rounded weights as they are asked for, in any order.
 WideWindow::WideWindow(Axis axis, int i, int bits)
     : axis_(axis), twin_(std::min(i, axis.out - 1 - i)), mirrored_(twin_ != i) {
   const TapRange range = taps_with_weight(axis, twin_);
@@ -322,8 +320,14 @@ WideWindow::WideWindow(Axis axis, int i, int bits)
   size_ = range.end - range.first;
   const SampledKernel kernel(axis, twin_);
   double sum = 0.0;
+  double largest = 0.0;
   for (int j = range.first; j < range.end; ++j) {
-    sum += kernel.at(j);
+    const double value = kernel.at(j);
+    sum += value;
+    if (j == range.first || value > largest) {
+      largest = value;
+      largest_ = j;
+    }
   }
   assert(size_ > 0 && sum > 0.0);
   scale_ = std::ldexp(1.0, bits) / sum;
@@ -346,18 +350,18 @@ void WideWindow::rounded_weights(int from, int count, std::int64_t* out) {
   // The twin's taps [start, start + count), reversed for a mirrored window.
   const int start = twin_first_ + (mirrored_ ? size_ - from - count : from);
   const SampledKernel kernel(axis_, twin_);
+  const double scale = scale_;
+  std::int64_t given_sum = 0;  // in a register, not through `out`
   for (int k = 0; k < count; ++k) {
-    const double weight = kernel.at(start + k);
-    const double scaled = weight * scale_ + 0.5;
+    const double scaled = kernel.at(start + k) * scale + 0.5;
     const auto whole = static_cast<std::int64_t>(scaled);
     // floor(scaled), without a branch that the signs of the lobes would make unpredictable.
-    out[k] = whole - static_cast<std::int64_t>(static_cast<double>(whole) > scaled);
-    left_over_ -= out[k];
-    if (weight > largest_value_ || (weight == largest_value_ && start + k < largest_)) {
-      largest_value_ = weight;
-      largest_ = start + k;
-    }
+    const std::int64_t weight =
+        whole - static_cast<std::int64_t>(static_cast<double>(whole) > scaled);
+    out[k] = weight;
+    given_sum += weight;
   }
+  left_over_ -= given_sum;
   if (mirrored_) {
     std::reverse(out, out + count);
   }

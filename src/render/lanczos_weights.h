@@ -102,11 +102,9 @@ class WideWindow {
   int twin_first_ = 0;
   int size_ = 0;
   double scale_ = 0.0;  // 2^bits over the sum of the kernel's values
-  // Made while the weights are given: 2^bits less their sum, and the largest value with
-  // the twin's source pixel under it (the first of equals).
+  int largest_ = 0;     // the twin's source pixel under its largest weight
+  // 2^bits less the sum of the weights given so far.
   std::int64_t left_over_ = 0;
-  double largest_value_ = -1.0;
-  int largest_ = 0;
   int given_ = 0;
 };
 

@@ -137,18 +137,32 @@ bool has_transparency(const Raster& src, int from, int to) {
   return false;
 }
 
-// The 8-bit rows of a picture that is taken to be opaque, checked as the horizontal pass
-// reads them (while they are in the cache anyway): a row or piece of a row with
-// transparency gives nullptr, and the pass stops. A wide pass reads rows in pieces; its
-// windows, of a reduction, together cover every pixel of a row.
-struct CheckedOpaqueRows {
-  const Raster& src;
-  const std::uint8_t* row(int y) const { return pixels(y, 0, src.width()); }
-  const std::uint8_t* pixels(int y, int from, int count) const {
-    const std::span<const Rgba> piece =
-        src.row(y).subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(count));
-    return row_is_opaque(piece) ? reinterpret_cast<const std::uint8_t*>(piece.data()) : nullptr;
+// The 8-bit rows of a picture that is taken to be opaque, each checked when the
+// horizontal pass first reads it (while it is in the cache anyway): a row with
+// transparency gives nullptr, and the pass stops. A wide pass reads the same rows again
+// and again in pieces; the run of rows already found opaque is remembered.
+class CheckedOpaqueRows {
+ public:
+  explicit CheckedOpaqueRows(const Raster& src) : src_(src) {}
+
+  const std::uint8_t* row(int y) { return pixels(y, 0, src_.width()); }
+
+  const std::uint8_t* pixels(int y, int from, [[maybe_unused]] int count) {
+    if (y < checked_first_ || y >= checked_end_) {
+      if (!row_is_opaque(src_.row(y))) {
+        return nullptr;
+      }
+      checked_first_ = y == checked_end_ ? checked_first_ : y;
+      checked_end_ = y + 1;
+    }
+    assert(from >= 0 && count >= 0 && from + count <= src_.width());
+    return reinterpret_cast<const std::uint8_t*>(src_.row(y).data() + from);
   }
+
+ private:
+  const Raster& src_;
+  int checked_first_ = 0;  // the rows [checked_first_, checked_end_) are opaque
+  int checked_end_ = 0;
 };
 
 // Premultiplies `count` pixels: colour * alpha / 4 and alpha * 255 / 4, rounded.
@@ -513,7 +527,7 @@ std::optional<Values> resample_opaque(const Raster& src, const Plan& plan) {
     if (has_transparency(src, 0, lines.first) || has_transparency(src, lines.end, src.height())) {
       return std::nullopt;
     }
-    CheckedOpaqueRows rows{src};
+    CheckedOpaqueRows rows(src);
     return horizontal_then_vertical(rows, plan, 255);
   }
   if (has_transparency(src, 0, src.height())) {
