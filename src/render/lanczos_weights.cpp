@@ -319,10 +319,16 @@ WideWindow::WideWindow(Axis axis, int i, int bits)
   twin_first_ = range.first;
   size_ = range.end - range.first;
   const SampledKernel kernel(axis, twin_);
+  if (size_ <= kKeptValues) {
+    values_.resize(static_cast<std::size_t>(size_));
+  }
   double sum = 0.0;
   double largest = 0.0;
   for (int j = range.first; j < range.end; ++j) {
     const double value = kernel.at(j);
+    if (!values_.empty()) {
+      values_[static_cast<std::size_t>(j - range.first)] = value;
+    }
     sum += value;
     if (j == range.first || value > largest) {
       largest = value;
@@ -334,15 +340,12 @@ WideWindow::WideWindow(Axis axis, int i, int bits)
   left_over_ = std::int64_t{1} << bits;
 }
 
-WideWindow WideWindow::mirror() const {
-  assert(given_ == 0);
-  WideWindow other = *this;
-  other.mirrored_ = !mirrored_;
-  return other;
-}
-
 int WideWindow::first() const {
   return mirrored_ ? axis_.in - twin_first_ - size_ : twin_first_;
+}
+
+int WideWindow::mirror_first() const {
+  return mirrored_ ? twin_first_ : axis_.in - twin_first_ - size_;
 }
 
 void WideWindow::rounded_weights(int from, int count, std::int64_t* out) {
@@ -353,7 +356,10 @@ void WideWindow::rounded_weights(int from, int count, std::int64_t* out) {
   const double scale = scale_;
   std::int64_t given_sum = 0;  // in a register, not through `out`
   for (int k = 0; k < count; ++k) {
-    const double scaled = kernel.at(start + k) * scale + 0.5;
+    const double value = values_.empty()
+                             ? kernel.at(start + k)
+                             : values_[static_cast<std::size_t>(start + k - twin_first_)];
+    const double scaled = value * scale + 0.5;
     const auto whole = static_cast<std::int64_t>(scaled);
     // floor(scaled), without a branch that the signs of the lobes would make unpredictable.
     const std::int64_t weight =

@@ -79,11 +79,13 @@ extern template FixedWindow<std::int64_t> fixed_window(Axis, int, int);
 // rest().position last: the integer sums come out exactly as with the whole window.
 class WideWindow {
  public:
+  static constexpr int kKeptValues = 1 << 19;  // 4 MB
+
   WideWindow(Axis axis, int i, int bits);
-  // The window of output pixel out - 1 - i, without walking the kernel again; before
-  // any weights are asked for.
-  WideWindow mirror() const;
   int first() const;
+  // The first source pixel of the window of output pixel out - 1 - i, whose weights are
+  // these reversed.
+  int mirror_first() const;
   int size() const { return size_; }
   // The weights of the window's taps [from, from + count) as rounded, into `out`. Every
   // tap once, in any order, before rest().
@@ -106,6 +108,9 @@ class WideWindow {
   // 2^bits less the sum of the weights given so far.
   std::int64_t left_over_ = 0;
   int given_ = 0;
+  // The kernel's values over the twin's taps, kept from the first walk where they take
+  // no more than kKeptValues.
+  std::vector<double> values_;
 };
 
 // The fraction bits of int16 weights for windows of `taps` taps over values up to

@@ -269,10 +269,10 @@ class WidePairSums {
 
   // False when the source gives no pixels.
   template <typename Source>
-  bool add(Source& src, int first_line, WideWindow window, bool with_mirror, VectorWidth vectors) {
+  bool add(Source& src, int first_line, WideWindow& window, bool with_mirror, VectorWidth vectors) {
     std::fill(sums_.begin(), sums_.end(), 0);
     std::fill(mirror_sums_.begin(), mirror_sums_.end(), 0);
-    const int mirror_first = window.mirror().first();
+    const int mirror_first = window.mirror_first();
     for (int done = 0; done < window.size(); done += kWidePiece) {
       const int size = std::min(kWidePiece, window.size() - done);
       window.rounded_weights(done, size, weights_.data());
@@ -327,11 +327,51 @@ class WidePairSums {
   std::vector<std::int64_t> mirror_sums_;
 };
 
-// Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`,
-// one window of the first half and its mirror at a time.
+// The weights of all windows of a horizontal pass are held when they take no more.
+constexpr std::size_t kHeldWeightBytes = std::size_t{4} << 20;
+
+// Horizontal with every window held: each row is read once, in order.
+template <typename Source>
+std::optional<Values> held_windows_horizontal_pass(Source& src, int first_line, int lines,
+                                                   const PassAxis& pass, VectorWidth vectors) {
+  using T = std::remove_cvref_t<decltype(*src.row(0))>;
+  const int shift = shift_for<T>(pass.bits);
+  const auto stride = static_cast<std::size_t>(pass.axis.out) * kChannels;
+  Values dst(stride * static_cast<std::size_t>(lines));
+  std::vector<FixedWindow<std::int64_t>> windows;
+  for (int x = 0; x < pass.axis.out; ++x) {
+    windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits));
+  }
+  for (int y = 0; y < lines; ++y) {
+    const T* row = src.row(first_line + y);
+    if (row == nullptr) {
+      return std::nullopt;
+    }
+    std::int16_t* line = dst.data() + static_cast<std::size_t>(y) * stride;
+    for (const FixedWindow<std::int64_t>& window : windows) {
+      std::int64_t sums[kChannels];
+      wide_pixel_sums(row + static_cast<std::size_t>(window.first) * kChannels,
+                      window.weights.data(), static_cast<int>(window.weights.size()), vectors,
+                      sums);
+      for (const std::int64_t sum : sums) {
+        *line++ = to_working(sum, shift);
+      }
+    }
+  }
+  return dst;
+}
+
+// Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
+// Windows too long to hold all at once are made one window of the first half and its
+// mirror at a time, and the rows read in pieces.
 template <typename Source>
 std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int lines,
                                            const PassAxis& pass, VectorWidth vectors) {
+  if (static_cast<std::size_t>(pass.axis.out) * static_cast<std::size_t>(pass.taps) *
+          sizeof(std::int64_t) <=
+      kHeldWeightBytes) {
+    return held_windows_horizontal_pass(src, first_line, lines, pass, vectors);
+  }
   using T = std::remove_cvref_t<decltype(*src.pixels(0, 0, 0))>;
   const int out = pass.axis.out;
   const int shift = shift_for<T>(pass.bits);
@@ -344,7 +384,8 @@ std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int line
   WidePairSums sums(lines, pass.taps);
   for (int x = 0; x < (out + 1) / 2; ++x) {
     const int mirror = out - 1 - x;
-    if (!sums.add(src, first_line, WideWindow(pass.axis, x, pass.bits), mirror != x, vectors)) {
+    WideWindow window(pass.axis, x, pass.bits);
+    if (!sums.add(src, first_line, window, mirror != x, vectors)) {
       return std::nullopt;
     }
     for (int y = 0; y < lines; ++y) {
@@ -370,29 +411,32 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
   std::vector<std::int64_t> sums(width);
   std::vector<std::int64_t> piece_sums(width);
   std::vector<const T*> rows;
-  // The rows of a piece are all valid at once: no more than the source holds.
-  int piece = kWidePiece;
+  // The rows read at once are all valid at once: no more than the source holds.
+  int held = kWidePiece;
   if constexpr (requires { src.held(); }) {
-    piece = std::min(piece, src.held());
+    held = std::min(held, src.held());
   }
-  std::vector<std::int64_t> weights(static_cast<std::size_t>(piece));
-  // Adds the rows [first, first + size) with `size` weights.
+  std::vector<std::int64_t> weights(static_cast<std::size_t>(kWidePiece));
+  // Adds the rows [first, first + size) with `size` weights, `held` rows at a time.
   const auto add_rows = [&](int first, int size, const std::int64_t* row_weights) {
-    rows.resize(static_cast<std::size_t>(size));
-    for (int k = 0; k < size; ++k) {
-      rows[static_cast<std::size_t>(k)] = src.row(first + k);
-    }
-    wide_row_sums(rows.data(), row_weights, size, values, vectors, piece_sums.data());
-    for (std::size_t v = 0; v < width; ++v) {
-      sums[v] += piece_sums[v];
+    for (int part = 0; part < size; part += held) {
+      const int part_size = std::min(held, size - part);
+      rows.resize(static_cast<std::size_t>(part_size));
+      for (int k = 0; k < part_size; ++k) {
+        rows[static_cast<std::size_t>(k)] = src.row(first + part + k);
+      }
+      wide_row_sums(rows.data(), row_weights + part, part_size, values, vectors, piece_sums.data());
+      for (std::size_t v = 0; v < width; ++v) {
+        sums[v] += piece_sums[v];
+      }
     }
   };
   for (int n = 0; n < count; ++n) {
     WideWindow window(pass.axis, from + n, pass.bits);
     const int taps = window.size();
     std::fill(sums.begin(), sums.end(), 0);
-    for (int done = 0; done < taps; done += piece) {
-      const int size = std::min(piece, taps - done);
+    for (int done = 0; done < taps; done += kWidePiece) {
+      const int size = std::min(kWidePiece, taps - done);
       window.rounded_weights(done, size, weights.data());
       add_rows(window.first() + done, size, weights.data());
     }
