@@ -38,6 +38,12 @@ BENCHMARK(BM_ExtremePicture)
     ->Args({1, 15000000, 86, 260, 2, 256, 1})
     ->Args({32768, 1, 1, 260, 2, 256, 0})
     ->Args({8192, 8192, 86, 260, 2, 256, 1})
+    // Pictures 16 million pixels wide: as the stripe picture and as the background or a
+    // texture, opaque and with alpha.
+    ->Args({16000000, 2, 86, 260, 2, 256, 0})
+    ->Args({16000000, 2, 86, 260, 2, 256, 1})
+    ->Args({16000000, 2, 256, 256, 0, 256, 0})
+    ->Args({16000000, 2, 256, 256, 0, 256, 1})
     // A shape picture without its proportions, 120000 pixels wide.
     ->Args({120000, 1, 20, 20, 0, 20, 1})
     ->Unit(benchmark::kMillisecond)

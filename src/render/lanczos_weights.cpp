@@ -142,28 +142,34 @@ TapRange taps_with_weight(Axis axis, int i) {
 
 namespace {
 
-// The kernel's values over the taps of output pixel i for windows of thousands of taps,
-// where a sine and a division per tap would cost most of the scale: read from the
-// sampled table, not normalised; `sum` receives their sum.
-ExactWindow sampled_kernel(Axis axis, int i, double& sum) {
-  const std::vector<KernelSample>& samples = kernel_samples();
-  const TapRange range = taps_with_weight(axis, i);
-  const double to_sample = kSamplesPerUnit / reach_of(axis, i).denominator;
-  const double last = static_cast<double>(samples.size() - 1);
-  ExactWindow window{range.first,
-                     std::vector<double>(static_cast<std::size_t>(range.end - range.first))};
-  sum = 0.0;
-  for (int j = range.first; j < range.end; ++j) {
-    const double position = std::min(std::fabs(numerator_of(axis, i, j)) * to_sample, last);
-    const auto below = static_cast<std::size_t>(position);
-    const KernelSample& sample = samples[below];
-    const double weight = sample.value + (position - static_cast<double>(below)) * sample.step;
-    window.weights[static_cast<std::size_t>(j - range.first)] = weight;
-    sum += weight;
+// The kernel over the taps of output pixel i for windows of thousands of taps, where a
+// sine and a division per tap would cost most of the scale: read from the sampled
+// table, not normalised.
+class SampledKernel {
+ public:
+  SampledKernel(Axis axis, int i)
+      : samples_(kernel_samples().data()),
+        last_(static_cast<double>(kernel_samples().size() - 1)),
+        to_sample_(kSamplesPerUnit / reach_of(axis, i).denominator),
+        step_(2LL * axis.out),
+        offset_(axis.out - (2LL * i + 1) * axis.in) {}
+
+  // The value at source pixel j, from the numerator of its distance (numerator_of).
+  double at(int j) const {
+    const auto numerator = static_cast<double>(step_ * j + offset_);
+    const double position = std::min(std::fabs(numerator) * to_sample_, last_);
+    const auto below = static_cast<std::int64_t>(position);
+    const KernelSample& sample = samples_[below];
+    return sample.value + (position - static_cast<double>(below)) * sample.step;
   }
-  assert(!window.weights.empty() && sum > 0.0);
-  return window;
-}
+
+ private:
+  const KernelSample* samples_;
+  double last_;
+  double to_sample_;  // kSamplesPerUnit over the window's denominator
+  std::int64_t step_;
+  std::int64_t offset_;
+};
 
 }  // namespace
 
@@ -229,9 +235,13 @@ FixedWindow<Weight> fixed_window(Axis axis, int i, int bits) {
       const ExactWindow exact = exact_window(axis, i);
       return {exact.first, quantise<Weight>(exact.weights, bits, std::ldexp(1.0, bits))};
     } else {
-      double sum = 0.0;
-      const ExactWindow kernel = sampled_kernel(axis, i, sum);
-      return {kernel.first, quantise<Weight>(kernel.weights, bits, std::ldexp(1.0, bits) / sum)};
+      WideWindow wide(axis, i, bits);
+      FixedWindow<Weight> window{wide.first(),
+                                 std::vector<Weight>(static_cast<std::size_t>(wide.size()))};
+      wide.rounded_weights(0, wide.size(), window.weights.data());
+      const WideWindow::Rest rest = wide.rest();
+      window.weights[static_cast<std::size_t>(rest.position)] += rest.difference;
+      return window;
     }
   }
   return mirrored(fixed_window<Weight>(axis, axis.out - 1 - i, bits), axis);
@@ -298,6 +308,76 @@ AxisTable narrow_table(const PassAxis& pass, int from, int count) {
               table.weights.begin() + static_cast<std::ptrdiff_t>(n * taps + offset));
   }
   return table;
+}
+
+// Two walks over the kernel of the window's first-half twin: its sum and its largest
+// value (the first of equals), in the twin's own order as rounding the whole window at
+// once takes them, then the rounded weights as they are asked for, in any order.
+WideWindow::WideWindow(Axis axis, int i, int bits)
+    : axis_(axis), twin_(std::min(i, axis.out - 1 - i)), mirrored_(twin_ != i) {
+  const TapRange range = taps_with_weight(axis, twin_);
+  twin_first_ = range.first;
+  size_ = range.end - range.first;
+  const SampledKernel kernel(axis, twin_);
+  if (size_ <= kKeptValues) {
+    values_.resize(static_cast<std::size_t>(size_));
+  }
+  double sum = 0.0;
+  double largest = 0.0;
+  for (int j = range.first; j < range.end; ++j) {
+    const double value = kernel.at(j);
+    if (!values_.empty()) {
+      values_[static_cast<std::size_t>(j - range.first)] = value;
+    }
+    sum += value;
+    if (j == range.first || value > largest) {
+      largest = value;
+      largest_ = j;
+    }
+  }
+  assert(size_ > 0 && sum > 0.0);
+  scale_ = std::ldexp(1.0, bits) / sum;
+  left_over_ = std::int64_t{1} << bits;
+}
+
+int WideWindow::first() const {
+  return mirrored_ ? axis_.in - twin_first_ - size_ : twin_first_;
+}
+
+int WideWindow::mirror_first() const {
+  return mirrored_ ? twin_first_ : axis_.in - twin_first_ - size_;
+}
+
+void WideWindow::rounded_weights(int from, int count, std::int64_t* out) {
+  assert(from >= 0 && count >= 0 && from + count <= size_);
+  // The twin's taps [start, start + count), reversed for a mirrored window.
+  const int start = twin_first_ + (mirrored_ ? size_ - from - count : from);
+  const SampledKernel kernel(axis_, twin_);
+  const double scale = scale_;
+  std::int64_t given_sum = 0;  // in a register, not through `out`
+  for (int k = 0; k < count; ++k) {
+    const double value = values_.empty()
+                             ? kernel.at(start + k)
+                             : values_[static_cast<std::size_t>(start + k - twin_first_)];
+    const double scaled = value * scale + 0.5;
+    const auto whole = static_cast<std::int64_t>(scaled);
+    // floor(scaled), without a branch that the signs of the lobes would make unpredictable.
+    const std::int64_t weight =
+        whole - static_cast<std::int64_t>(static_cast<double>(whole) > scaled);
+    out[k] = weight;
+    given_sum += weight;
+  }
+  left_over_ -= given_sum;
+  if (mirrored_) {
+    std::reverse(out, out + count);
+  }
+  given_ += count;
+}
+
+WideWindow::Rest WideWindow::rest() const {
+  assert(given_ == size_);
+  const int position = largest_ - twin_first_;
+  return {mirrored_ ? size_ - 1 - position : position, left_over_};
 }
 
 template FixedWindow<std::int16_t> fixed_window(Axis, int, int);

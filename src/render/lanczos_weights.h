@@ -72,6 +72,47 @@ FixedWindow<Weight> fixed_window(Axis axis, int i, int bits);
 extern template FixedWindow<std::int16_t> fixed_window(Axis, int, int);
 extern template FixedWindow<std::int64_t> fixed_window(Axis, int, int);
 
+// The int64 window of output pixel i, the weights of fixed_window<std::int64_t>, made a
+// piece at a time so that a window of millions of taps is never held whole. Rounding
+// leaves a few units over, which the largest weight takes; that is known only once every
+// weight has been made, so a reader adds rest().difference times the value under
+// rest().position last: the integer sums come out exactly as with the whole window.
+class WideWindow {
+ public:
+  static constexpr int kKeptValues = 1 << 19;  // 4 MB
+
+  WideWindow(Axis axis, int i, int bits);
+  int first() const;
+  // The first source pixel of the window of output pixel out - 1 - i, whose weights are
+  // these reversed.
+  int mirror_first() const;
+  int size() const { return size_; }
+  // The weights of the window's taps [from, from + count) as rounded, into `out`. Every
+  // tap once, in any order, before rest().
+  void rounded_weights(int from, int count, std::int64_t* out);
+
+  struct Rest {
+    int position;             // the tap of the largest weight, in this window's order
+    std::int64_t difference;  // what it takes on top of its rounded weight
+  };
+  Rest rest() const;
+
+ private:
+  Axis axis_;
+  int twin_;       // the output pixel of the first half whose window this mirrors or is
+  bool mirrored_;  // twin_ != i
+  int twin_first_ = 0;
+  int size_ = 0;
+  double scale_ = 0.0;  // 2^bits over the sum of the kernel's values
+  int largest_ = 0;     // the twin's source pixel under its largest weight
+  // 2^bits less the sum of the weights given so far.
+  std::int64_t left_over_ = 0;
+  int given_ = 0;
+  // The kernel's values over the twin's taps, kept from the first walk where they take
+  // no more than kKeptValues.
+  std::vector<double> values_;
+};
+
 // The fraction bits of int16 weights for windows of `taps` taps over values up to
 // `max_input`, or nothing when int16 weights would be too coarse.
 std::optional<int> narrow_bits(Axis axis, int taps, std::int64_t max_input);

@@ -61,7 +61,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -111,6 +110,9 @@ struct Rows {
   std::size_t stride;  // values per row
   int first = 0;       // the row that `base` holds
   const T* row(int y) const { return base + static_cast<std::size_t>(y - first) * stride; }
+  const T* pixels(int y, int from, int /*count*/) const {
+    return row(y) + static_cast<std::size_t>(from) * kChannels;
+  }
 };
 
 Rows<std::uint8_t> bytes_of(const Raster& src) {
@@ -135,15 +137,32 @@ bool has_transparency(const Raster& src, int from, int to) {
   return false;
 }
 
-// The 8-bit rows of a picture that is taken to be opaque, checked one at a time as the
-// horizontal pass reads them (while they are in the cache anyway): a row with
-// transparency gives nullptr, and the pass stops.
-struct CheckedOpaqueRows {
-  const Raster& src;
-  const std::uint8_t* row(int y) const {
-    return row_is_opaque(src.row(y)) ? reinterpret_cast<const std::uint8_t*>(src.row(y).data())
-                                     : nullptr;
+// The 8-bit rows of a picture that is taken to be opaque, each checked when the
+// horizontal pass first reads it (while it is in the cache anyway): a row with
+// transparency gives nullptr, and the pass stops. A wide pass reads the same rows again
+// and again in pieces; the run of rows already found opaque is remembered.
+class CheckedOpaqueRows {
+ public:
+  explicit CheckedOpaqueRows(const Raster& src) : src_(src) {}
+
+  const std::uint8_t* row(int y) { return pixels(y, 0, src_.width()); }
+
+  const std::uint8_t* pixels(int y, int from, [[maybe_unused]] int count) {
+    if (y < checked_first_ || y >= checked_end_) {
+      if (!row_is_opaque(src_.row(y))) {
+        return nullptr;
+      }
+      checked_first_ = y == checked_end_ ? checked_first_ : y;
+      checked_end_ = y + 1;
+    }
+    assert(from >= 0 && count >= 0 && from + count <= src_.width());
+    return reinterpret_cast<const std::uint8_t*>(src_.row(y).data() + from);
   }
+
+ private:
+  const Raster& src_;
+  int checked_first_ = 0;  // the rows [checked_first_, checked_end_) are opaque
+  int checked_end_ = 0;
 };
 
 // Premultiplies `count` pixels: colour * alpha / 4 and alpha * 255 / 4, rounded.
@@ -188,7 +207,7 @@ class PremultipliedRows {
         stride_(static_cast<std::size_t>(src.width()) * kChannels),
         held_(static_cast<std::size_t>(capacity), -1),
         mask_(std::has_single_bit(held_.size()) ? held_.size() - 1 : 0),
-        rows_(stride_ * held_.size()) {}
+        piece_(0) {}
 
   // How many rows stay valid at once.
   int held() const { return static_cast<int>(held_.size()); }
@@ -196,7 +215,10 @@ class PremultipliedRows {
   const std::int16_t* row(int y) {
     const auto index = static_cast<std::size_t>(y);
     const std::size_t slot = mask_ != 0 ? index & mask_ : index % held_.size();
-    std::int16_t* place = rows_.data() + slot * stride_;
+    if (!rows_) {
+      rows_.emplace(stride_ * held_.size());
+    }
+    std::int16_t* place = rows_->data() + slot * stride_;
     if (held_[slot] != y) {
       premultiply(src_.row(y).data(), place, static_cast<std::size_t>(src_.width()));
       held_[slot] = y;
@@ -204,29 +226,120 @@ class PremultipliedRows {
     return place;
   }
 
+  // Pixels [from, from + count) of row y, premultiplied apart from the rows held and
+  // valid until the next call: a wide horizontal pass never needs a whole long row.
+  const std::int16_t* pixels(int y, int from, int count) {
+    const auto size = static_cast<std::size_t>(count) * kChannels;
+    if (piece_.size() < size) {
+      piece_ = Values(size);
+    }
+    premultiply(src_.row(y).data() + from, piece_.data(), static_cast<std::size_t>(count));
+    return piece_.data();
+  }
+
  private:
   const Raster& src_;
   std::size_t stride_;
   std::vector<int> held_;
-  std::size_t mask_;  // held_.size() - 1 where that is a power of two, else 0
-  Values rows_;
+  std::size_t mask_;            // held_.size() - 1 where that is a power of two, else 0
+  std::optional<Values> rows_;  // made when a pass first asks for a whole row
+  Values piece_;
 };
 
 // ---------------------------------------------------------------------------------
-// Wide passes: int64 weights made one window at a time. A vertical pass over rows made
-// as it asks for them reads a long window in pieces of the rows held at once.
+// Wide passes: int64 weights made one window at a time and a piece at a time. A vertical
+// pass over rows made as it asks for them reads a long window in pieces of no more than
+// the rows held at once.
 
-// Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
+// The taps of a wide window made and read at once: 128 KB of weights.
+constexpr int kWidePiece = 16384;
+
+// Four sums per row of `lines` rows of a source from `first_line`: of a wide window of
+// the first half and of its mirror, which has the same weights reversed. The window is
+// made a piece at a time, each piece read from every row while its weights are in the
+// cache; the sums are exact, so the order of pieces and rows does not matter.
+class WidePairSums {
+ public:
+  WidePairSums(int lines, int taps)
+      : lines_(lines),
+        weights_(static_cast<std::size_t>(std::min(kWidePiece, taps))),
+        reversed_(weights_.size()),
+        sums_(static_cast<std::size_t>(lines) * kChannels),
+        mirror_sums_(sums_.size()) {}
+
+  // False when the source gives no pixels.
+  template <typename Source>
+  bool add(Source& src, int first_line, WideWindow& window, bool with_mirror, VectorWidth vectors) {
+    std::fill(sums_.begin(), sums_.end(), 0);
+    std::fill(mirror_sums_.begin(), mirror_sums_.end(), 0);
+    const int mirror_first = window.mirror_first();
+    for (int done = 0; done < window.size(); done += kWidePiece) {
+      const int size = std::min(kWidePiece, window.size() - done);
+      window.rounded_weights(done, size, weights_.data());
+      if (!add_piece(src, first_line, window.first() + done, size, weights_.data(), sums_,
+                     vectors)) {
+        return false;
+      }
+      if (with_mirror) {
+        std::reverse_copy(weights_.begin(), weights_.begin() + size, reversed_.begin());
+        if (!add_piece(src, first_line, mirror_first + window.size() - done - size, size,
+                       reversed_.data(), mirror_sums_, vectors)) {
+          return false;
+        }
+      }
+    }
+    const WideWindow::Rest rest = window.rest();
+    const std::int64_t difference[1] = {rest.difference};
+    return add_piece(src, first_line, window.first() + rest.position, 1, difference, sums_,
+                     vectors) &&
+           (!with_mirror ||
+            add_piece(src, first_line, mirror_first + window.size() - 1 - rest.position, 1,
+                      difference, mirror_sums_, vectors));
+  }
+
+  std::int64_t sum(int y, int c) const { return sums_[index(y, c)]; }
+  std::int64_t mirror_sum(int y, int c) const { return mirror_sums_[index(y, c)]; }
+
+ private:
+  static std::size_t index(int y, int c) { return static_cast<std::size_t>(y * kChannels + c); }
+
+  template <typename Source>
+  bool add_piece(Source& src, int first_line, int first, int size, const std::int64_t* weights,
+                 std::vector<std::int64_t>& sums, VectorWidth vectors) const {
+    for (int y = 0; y < lines_; ++y) {
+      const auto* pixels = src.pixels(first_line + y, first, size);
+      if (pixels == nullptr) {
+        return false;
+      }
+      std::int64_t piece[kChannels];
+      wide_pixel_sums(pixels, weights, size, vectors, piece);
+      for (int c = 0; c < kChannels; ++c) {
+        sums[index(y, c)] += piece[c];
+      }
+    }
+    return true;
+  }
+
+  int lines_;
+  std::vector<std::int64_t> weights_;
+  std::vector<std::int64_t> reversed_;
+  std::vector<std::int64_t> sums_;
+  std::vector<std::int64_t> mirror_sums_;
+};
+
+// The weights of all windows of a horizontal pass are held when they take no more.
+constexpr std::size_t kHeldWeightBytes = std::size_t{4} << 20;
+
+// Horizontal with every window held: each row is read once, in order.
 template <typename Source>
-std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int lines,
-                                           const PassAxis& pass, VectorWidth vectors) {
+std::optional<Values> held_windows_horizontal_pass(Source& src, int first_line, int lines,
+                                                   const PassAxis& pass, VectorWidth vectors) {
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
-  const int out = pass.axis.out;
   const int shift = shift_for<T>(pass.bits);
-  const auto stride = static_cast<std::size_t>(out) * kChannels;
+  const auto stride = static_cast<std::size_t>(pass.axis.out) * kChannels;
   Values dst(stride * static_cast<std::size_t>(lines));
   std::vector<FixedWindow<std::int64_t>> windows;
-  for (int x = 0; x < out; ++x) {
+  for (int x = 0; x < pass.axis.out; ++x) {
     windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits));
   }
   for (int y = 0; y < lines; ++y) {
@@ -248,6 +361,45 @@ std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int line
   return dst;
 }
 
+// Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
+// Windows too long to hold all at once are made one window of the first half and its
+// mirror at a time, and the rows read in pieces.
+template <typename Source>
+std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int lines,
+                                           const PassAxis& pass, VectorWidth vectors) {
+  if (static_cast<std::size_t>(pass.axis.out) * static_cast<std::size_t>(pass.taps) *
+          sizeof(std::int64_t) <=
+      kHeldWeightBytes) {
+    return held_windows_horizontal_pass(src, first_line, lines, pass, vectors);
+  }
+  using T = std::remove_cvref_t<decltype(*src.pixels(0, 0, 0))>;
+  const int out = pass.axis.out;
+  const int shift = shift_for<T>(pass.bits);
+  const auto stride = static_cast<std::size_t>(out) * kChannels;
+  Values dst(stride * static_cast<std::size_t>(lines));
+  const auto pixel = [&](int x, int y) {
+    return dst.data() + static_cast<std::size_t>(y) * stride +
+           static_cast<std::size_t>(x) * kChannels;
+  };
+  WidePairSums sums(lines, pass.taps);
+  for (int x = 0; x < (out + 1) / 2; ++x) {
+    const int mirror = out - 1 - x;
+    WideWindow window(pass.axis, x, pass.bits);
+    if (!sums.add(src, first_line, window, mirror != x, vectors)) {
+      return std::nullopt;
+    }
+    for (int y = 0; y < lines; ++y) {
+      for (int c = 0; c < kChannels; ++c) {
+        pixel(x, y)[c] = to_working(sums.sum(y, c), shift);
+        if (mirror != x) {
+          pixel(mirror, y)[c] = to_working(sums.mirror_sum(y, c), shift);
+        }
+      }
+    }
+  }
+  return dst;
+}
+
 // Vertical: output rows [from, from + count) of `values` values each.
 template <typename Source>
 Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
@@ -259,28 +411,37 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
   std::vector<std::int64_t> sums(width);
   std::vector<std::int64_t> piece_sums(width);
   std::vector<const T*> rows;
-  // The rows of a piece are all valid at once: no more than the source holds.
-  int piece = std::numeric_limits<int>::max();
+  // The rows read at once are all valid at once: no more than the source holds.
+  int held = kWidePiece;
   if constexpr (requires { src.held(); }) {
-    piece = src.held();
+    held = std::min(held, src.held());
   }
-  for (int n = 0; n < count; ++n) {
-    const FixedWindow<std::int64_t> window =
-        fixed_window<std::int64_t>(pass.axis, from + n, pass.bits);
-    const auto taps = static_cast<int>(window.weights.size());
-    std::fill(sums.begin(), sums.end(), 0);
-    for (int done = 0; done < taps; done += piece) {
-      const int size = std::min(piece, taps - done);
-      rows.resize(static_cast<std::size_t>(size));
-      for (int k = 0; k < size; ++k) {
-        rows[static_cast<std::size_t>(k)] = src.row(window.first + done + k);
+  std::vector<std::int64_t> weights(static_cast<std::size_t>(kWidePiece));
+  // Adds the rows [first, first + size) with `size` weights, `held` rows at a time.
+  const auto add_rows = [&](int first, int size, const std::int64_t* row_weights) {
+    for (int part = 0; part < size; part += held) {
+      const int part_size = std::min(held, size - part);
+      rows.resize(static_cast<std::size_t>(part_size));
+      for (int k = 0; k < part_size; ++k) {
+        rows[static_cast<std::size_t>(k)] = src.row(first + part + k);
       }
-      wide_row_sums(rows.data(), window.weights.data() + done, size, values, vectors,
-                    piece_sums.data());
+      wide_row_sums(rows.data(), row_weights + part, part_size, values, vectors, piece_sums.data());
       for (std::size_t v = 0; v < width; ++v) {
         sums[v] += piece_sums[v];
       }
     }
+  };
+  for (int n = 0; n < count; ++n) {
+    WideWindow window(pass.axis, from + n, pass.bits);
+    const int taps = window.size();
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int done = 0; done < taps; done += kWidePiece) {
+      const int size = std::min(kWidePiece, taps - done);
+      window.rounded_weights(done, size, weights.data());
+      add_rows(window.first() + done, size, weights.data());
+    }
+    const WideWindow::Rest rest = window.rest();
+    add_rows(window.first() + rest.position, 1, &rest.difference);
     for (std::size_t v = 0; v < width; ++v) {
       dst.data()[static_cast<std::size_t>(n) * width + v] = to_working(sums[v], shift);
     }
@@ -410,7 +571,7 @@ std::optional<Values> resample_opaque(const Raster& src, const Plan& plan) {
     if (has_transparency(src, 0, lines.first) || has_transparency(src, lines.end, src.height())) {
       return std::nullopt;
     }
-    CheckedOpaqueRows rows{src};
+    CheckedOpaqueRows rows(src);
     return horizontal_then_vertical(rows, plan, 255);
   }
   if (has_transparency(src, 0, src.height())) {

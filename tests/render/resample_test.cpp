@@ -424,6 +424,40 @@ TEST(ScaleLanczos, LongVerticalWindowsOverWideRowsMatchOneColumn) {
   }
 }
 
+Raster transposed(const Raster& src) {
+  Raster out(src.height(), src.width());
+  for (int y = 0; y < src.height(); ++y) {
+    for (int x = 0; x < src.width(); ++x) {
+      out.at(y, x) = src.at(x, y);
+    }
+  }
+  return out;
+}
+
+// Windows of tens of thousands of taps, more in all than a horizontal pass holds, which it
+// reads a piece at a time over the rows (a window and its mirror at once) and the
+// vertical pass a row at a time:
+// a long row reduced in width equals its transpose reduced in height, byte for byte, at
+// every vector width. The other axis keeps its size, so each pass stands alone; an odd
+// width has a middle window without a mirror.
+TEST(ScaleLanczos, LongWindowsGiveTheSameBytesAlongEitherAxis) {
+  const SizeCase cases[] = {{100000, 3, 7, 3}, {90001, 2, 4, 2}};
+  for (const SizeCase& c : cases) {
+    for (const bool opaque : {true, false}) {
+      const Raster src = noise(c.src_w, c.src_h, 0, 255, opaque, 23);
+      const Raster across = transposed(src);
+      for (const VectorWidth vectors : test::supported_vector_widths()) {
+        const Raster along_x =
+            scale_lanczos_rows(src, c.width, c.height, RowWindow{0, c.height}, vectors);
+        const Raster along_y =
+            scale_lanczos_rows(across, c.height, c.width, RowWindow{0, c.width}, vectors);
+        ASSERT_EQ(along_x, transposed(along_y))
+            << name_of(c) << (opaque ? " opaque, " : " alpha, ") << test::name_of(vectors);
+      }
+    }
+  }
+}
+
 Raster rows_of(const Raster& full, RowWindow rows) {
   Raster out(full.width(), rows.count);
   for (int y = 0; y < rows.count; ++y) {
