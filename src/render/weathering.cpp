@@ -8,9 +8,16 @@
 namespace zev::render {
 namespace {
 
-// A texture is stretched to the image's size, whatever its own proportions.
-SharedRaster read_texture(const RenderContext& ctx, const std::string& path, const Raster& img) {
-  return read_scaled(ctx.pictures, path, img.width(), img.height());
+// Both effects: the image given, untouched, when the texture's path does not count;
+// otherwise `apply` of the texture stretched to the image's size, whatever its own
+// proportions.
+template <typename Apply>
+Raster with_texture(const RenderContext& ctx, const Raster& img, const std::string& path,
+                    Apply apply) {
+  if (!path_counts(ctx.pictures, path)) {
+    return img;
+  }
+  return apply(*read_scaled(ctx.pictures, path, img.width(), img.height()));
 }
 
 }  // namespace
@@ -27,20 +34,16 @@ Raster run_weathering_stage(const RenderContext& ctx, Raster base) {
 
 Raster apply_dirted_effect(const RenderContext& ctx, const Raster& img) {
   const int intensity = ctx.design.dirt_intensity.get();
-  const std::string& path = ctx.design.texture_image_path;
-  if (!path_counts(ctx.pictures, path)) {
-    return img;
-  }
-  return composite_over(img, *read_texture(ctx, path, img), dirt_table(intensity));
+  return with_texture(ctx, img, ctx.design.texture_image_path, [&](const Raster& texture) {
+    return composite_over(img, texture, dirt_table(intensity));
+  });
 }
 
 Raster apply_wear_effect(const RenderContext& ctx, const Raster& img) {
   const int intensity = ctx.design.wear_intensity.get();
-  const std::string& path = ctx.design.wear_texture_path;
-  if (!path_counts(ctx.pictures, path)) {
-    return img;
-  }
-  return wear_alpha(img, *read_texture(ctx, path, img), wear_reductions(intensity));
+  return with_texture(ctx, img, ctx.design.wear_texture_path, [&](const Raster& texture) {
+    return wear_alpha(img, texture, wear_reductions(intensity));
+  });
 }
 
 }  // namespace zev::render
