@@ -78,18 +78,8 @@ void BM_ShapePictureDecodeOnly(benchmark::State& state) {
   time_decodes(state, {{&files.shape, 6}});
 }
 
-void set_weathering(render::DesignSettings& design) {
-  const BenchFiles& files = bench_files();
-  design.apply_dirt_effect.set(true);
-  design.dirt_intensity.set(60);
-  design.texture_image_path = files.dirt;
-  design.apply_wear_effect_var.set(true);
-  design.wear_intensity.set(40);
-  design.wear_texture_path = files.wear;
-}
-
 void BM_WeatheredDesign(benchmark::State& state) {
-  time_design(state, set_weathering);
+  time_design(state, use_weathering);
 }
 
 void BM_WeatheredDecodeOnly(benchmark::State& state) {

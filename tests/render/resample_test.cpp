@@ -105,6 +105,24 @@ Raster reference_scale(const Raster& src, int width, int height) {
   return out;
 }
 
+// Every channel of `out` lies within `tolerance` of the reference scale of `src`.
+::testing::AssertionResult near_reference(const Raster& src, const Raster& out, int tolerance) {
+  const Raster expected = reference_scale(src, out.width(), out.height());
+  for (int y = 0; y < out.height(); ++y) {
+    for (int x = 0; x < out.width(); ++x) {
+      const Rgba got = out.at(x, y);
+      const Rgba want = expected.at(x, y);
+      const int worst = std::max({std::abs(got.r - want.r), std::abs(got.g - want.g),
+                                  std::abs(got.b - want.b), std::abs(got.a - want.a)});
+      if (worst > tolerance) {
+        return ::testing::AssertionFailure()
+               << where(x, y) << ": got " << got << ", expected " << want;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // ---------------------------------------------------------------------------------
 
 // A picture that already has the target size comes back as it is, colour under
@@ -172,17 +190,7 @@ TEST_P(ScaleSizes, MatchesFloatingPointLanczos) {
       }
     }
     const Raster out = scale_lanczos(src, c.width, c.height);
-    const Raster expected = reference_scale(src, c.width, c.height);
-    for (int y = 0; y < c.height; ++y) {
-      for (int x = 0; x < c.width; ++x) {
-        const Rgba got = out.at(x, y);
-        const Rgba want = expected.at(x, y);
-        const int worst = std::max({std::abs(got.r - want.r), std::abs(got.g - want.g),
-                                    std::abs(got.b - want.b), std::abs(got.a - want.a)});
-        ASSERT_LE(worst, 1) << where(x, y) << " kind " << kind << ": got " << got << ", expected "
-                            << want;
-      }
-    }
+    ASSERT_TRUE(near_reference(src, out, 1)) << "kind " << kind;
   }
 }
 
@@ -387,17 +395,7 @@ TEST(ScaleLanczos, ExtremeReductionsMatchFloatingPointLanczos) {
     for (const bool opaque : {true, false}) {
       const Raster src = noise(c.src_w, c.src_h, 112, 143, opaque, 5);
       const Raster out = scale_lanczos(src, c.width, c.height);
-      const Raster expected = reference_scale(src, c.width, c.height);
-      for (int y = 0; y < c.height; ++y) {
-        for (int x = 0; x < c.width; ++x) {
-          const Rgba got = out.at(x, y);
-          const Rgba want = expected.at(x, y);
-          const int worst = std::max({std::abs(got.r - want.r), std::abs(got.g - want.g),
-                                      std::abs(got.b - want.b), std::abs(got.a - want.a)});
-          ASSERT_LE(worst, 2) << name_of(c) << (opaque ? " opaque " : " alpha ") << where(x, y)
-                              << ": got " << got << ", expected " << want;
-        }
-      }
+      ASSERT_TRUE(near_reference(src, out, 2)) << name_of(c) << (opaque ? " opaque" : " alpha");
     }
   }
 }
