@@ -24,7 +24,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import test_window  # noqa: E402
-from test_window import PATIENCE, TITLE, wait_for  # noqa: E402
+from test_window import TITLE, wait_for  # noqa: E402
 
 
 def write_png(path, width, height, rgba):
@@ -135,17 +135,6 @@ class DesignFileTest(test_window.WindowTest):
         self.answer_file_dialog("Open Design", design)
         self.wait_for_previews(window, design, "the opened design with its picture")
         self.close_and_expect_clean_end(window)
-
-    def close_and_expect_clean_end(self, window):
-        self.x.close_window(window)
-        try:
-            status = self.program.wait(timeout=15 * PATIENCE)
-        except subprocess.TimeoutExpired:
-            self.failed = True
-            self.fail("the program did not end after its window was closed")
-        stderr = self.stderr_path.read_text()
-        self.assertEqual(status, 0, stderr)
-        self.assertNotIn("failed", stderr)
 
 
 if __name__ == "__main__":

@@ -375,6 +375,18 @@ class WindowTest(unittest.TestCase):
             self.failed = True
             self.fail(f"{what}: {last['error']} (screen saved to {saved})")
 
+    def close_and_expect_clean_end(self, window):
+        """Closes the window; the program must end at once, with status 0 and no failure."""
+        self.x.close_window(window)
+        try:
+            status = self.program.wait(timeout=15 * PATIENCE)
+        except subprocess.TimeoutExpired:
+            self.failed = True
+            self.fail("the program did not end after its window was closed")
+        stderr = self.stderr_path.read_text()
+        self.assertEqual(status, 0, stderr)
+        self.assertNotIn("failed", stderr)
+
     def key(self, *keys):
         self.assertIsNotNone(self.x.xdotool("key", "--delay", "20", *keys))
 
@@ -400,15 +412,7 @@ class WindowTest(unittest.TestCase):
         self.wait_for_previews(window, {"use_transparent_bg": True},
                                "the transparent background")
 
-        self.x.close_window(window)
-        try:
-            status = self.program.wait(timeout=15 * PATIENCE)
-        except subprocess.TimeoutExpired:
-            self.failed = True
-            self.fail("the program did not end after its window was closed")
-        stderr = self.stderr_path.read_text()
-        self.assertEqual(status, 0, stderr)
-        self.assertNotIn("failed", stderr)
+        self.close_and_expect_clean_end(window)
         self.assertTrue((self.work / RESOURCE_FOLDER).is_dir())
 
 
