@@ -1,6 +1,8 @@
 // zev-bench: generates its picture files, runs the benchmarks and closes with one line
 // per speed goal. Goals are judged on CPU time per iteration, the fastest repetition,
-// which a machine shared with other work disturbs least. On a busy machine run
+// which a machine shared with other work disturbs least; CPU time counts every thread of
+// the process, since large pictures are scaled on several. The wait after a picture
+// changed is judged on the wall clock, on an idle machine. On a busy machine run
 //   zev-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // so that a benchmark and its partner see the same load.
 
@@ -27,9 +29,10 @@ class GoalReporter : public benchmark::ConsoleReporter {
       }
       const double ms =
           run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-      keep_fastest(ms_, run.run_name.str(), ms);
+      const std::string name = name_of(run);
+      keep_fastest(ms_, name, ms);
       keep_fastest(
-          real_ms_, run.run_name.str(),
+          real_ms_, name,
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3);
       if (const auto held = run.counters.find("held_MB"); held != run.counters.end()) {
         held_mb_[run.run_name.function_name] = held->second.value;
@@ -44,6 +47,11 @@ class GoalReporter : public benchmark::ConsoleReporter {
   const double* held_mb(const std::string& name) const { return find(held_mb_, name); }
 
  private:
+  // The benchmark and its arguments, without how it is timed ("/process_time/real_time").
+  static std::string name_of(const Run& run) {
+    const std::string& args = run.run_name.args;
+    return run.run_name.function_name + (args.empty() ? "" : "/" + args);
+  }
   static void keep_fastest(std::map<std::string, double>& figures, const std::string& name,
                            double ms) {
     const auto [it, inserted] = figures.emplace(name, ms);
@@ -93,25 +101,27 @@ void print_store_goals(const GoalReporter& r) {
   // Judged on CPU time like every goal here: on a busy machine the wall clock mostly
   // measures the other work. The wall clock is shown beside it.
   for (const char* name : {"BM_SliderToCanvasPictureDesign", "BM_SliderToCanvasLargeDesign"}) {
-    const std::string run = std::string(name) + "/real_time";
-    if (const double* t = r.ms(run), *wall = r.real_ms(run); t && wall) {
+    if (const double* t = r.ms(name), *wall = r.real_ms(name); t && wall) {
       print_goal((std::string(name + 3) + " under 16 ms").c_str(), *t < 16,
                  format("%.2f ms (wall clock %.1f ms)", *t, *wall));
     }
   }
-  if (const double* c = r.ms("BM_LargeDesignBackgroundChanged"),
-      *d = r.ms("BM_LargeBackgroundDecodeOnce");
-      c && d) {
-    print_goal("refresh after the background changed within 1.2 x decoding it once", *c <= 1.2 * *d,
-               format("%.1f ms / %.1f ms = %.2f", *c, *d, *c / *d));
+  const std::string changed = "BM_LargeDesignBackgroundChanged";
+  const std::string decode = "BM_LargeBackgroundDecodeOnce";
+  const std::string scale = "BM_LargeBackgroundScaleOnly";
+  if (const double* c = r.real_ms(changed), *d = r.real_ms(decode); c && d) {
+    print_goal("refresh after the background changed within 1.2 x decoding it once (wall clock)",
+               *c <= 1.2 * *d, format("%.1f ms / %.1f ms = %.2f", *c, *d, *c / *d));
   }
-  if (const double* c = r.ms("BM_LargeDesignBackgroundChanged"),
-      *d = r.ms("BM_LargeBackgroundDecodeOnce"), *s = r.ms("BM_LargeBackgroundScaleOnly");
+  if (const double* c = r.real_ms(changed), *d = r.real_ms(decode), *s = r.real_ms(scale);
       c && d && s) {
     std::printf(
         "     of which decoding %.1f ms, scaling the new background to 256 x 256 %.1f ms,"
         " the rest (reading the files, the renders) %.1f ms\n",
         *d, *s, *c - *d - *s);
+  }
+  if (const double* c = r.ms(changed), *d = r.ms(decode); c && d) {
+    std::printf("     CPU time of all threads: %.1f ms / %.1f ms = %.2f\n", *c, *d, *c / *d);
   }
   if (const double* held = r.held_mb("BM_StoreLimitHolds")) {
     print_goal("store within its 256 MB limit over many pictures", *held <= 256,

@@ -220,11 +220,14 @@ render::Picture decode(const QByteArray& bytes, const std::string& path) {
   const QImage::Format format = header_read ? decoder.reader.imageFormat() : QImage::Format_Invalid;
   if (is_argb_words(format)) {
     if (auto raster = decode_into_raster(decoder, size, format, warnings, path)) {
-      return render::Picture{std::move(*raster), false};
+      const auto opacity =
+          format == QImage::Format_RGB32 ? render::Opacity::opaque : render::Opacity::unknown;
+      return render::Picture{std::move(*raster), false, opacity};
     }
   }
   const QImage image = decode_cleared(bytes, size, format, warnings, path);
-  return render::Picture{copy_as_rgba(image, path), is_indexed(image.format())};
+  const auto opacity = image.hasAlphaChannel() ? render::Opacity::unknown : render::Opacity::opaque;
+  return render::Picture{copy_as_rgba(image, path), is_indexed(image.format()), opacity};
 }
 
 }  // namespace

@@ -13,12 +13,14 @@
 #include <string>
 
 #include "render/raster.h"
+#include "render/resample.h"
 
 namespace zev::render {
 
 struct Picture {
   Raster pixels;         // converted to straight RGBA; no transparency in the file means alpha 255
   bool indexed = false;  // stored with a colour palette or one bit per pixel
+  Opacity opacity = Opacity::unknown;  // opaque when the file has no alpha at all
 };
 
 using SharedPicture = std::shared_ptr<const Picture>;

@@ -56,11 +56,13 @@
 // output rows reach are read.
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -75,6 +77,7 @@
 
 #include "render/error.h"
 #include "render/lanczos_weights.h"
+#include "render/parallel_bands.h"
 #include "render/resample_kernels.h"
 #include "render/wide_kernels.h"
 
@@ -109,6 +112,7 @@ struct Rows {
   const T* base;
   std::size_t stride;  // values per row
   int first = 0;       // the row that `base` holds
+  Rows another_reader() const { return *this; }
   const T* row(int y) const { return base + static_cast<std::size_t>(y - first) * stride; }
   const T* pixels(int y, int from, int /*count*/) const {
     return row(y) + static_cast<std::size_t>(from) * kChannels;
@@ -144,6 +148,7 @@ bool has_transparency(const Raster& src, int from, int to) {
 class CheckedOpaqueRows {
  public:
   explicit CheckedOpaqueRows(const Raster& src) : src_(src) {}
+  CheckedOpaqueRows another_reader() const { return CheckedOpaqueRows(src_); }
 
   const std::uint8_t* row(int y) { return pixels(y, 0, src_.width()); }
 
@@ -211,6 +216,7 @@ class PremultipliedRows {
 
   // How many rows stay valid at once.
   int held() const { return static_cast<int>(held_.size()); }
+  PremultipliedRows another_reader() const { return PremultipliedRows(src_, held()); }
 
   const std::int16_t* row(int y) {
     const auto index = static_cast<std::size_t>(y);
@@ -453,7 +459,8 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
 // Passes
 
 // Horizontal pass over `lines` rows of a source from `first_line`: each row becomes
-// `out` pixels. Stops with nothing when the source gives no row.
+// `out` pixels. Stops with nothing when the source gives no row. Bands of rows run on
+// threads, each with its own reader of the source.
 template <typename Source>
 std::optional<Values> horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
                                       VectorWidth vectors) {
@@ -461,15 +468,27 @@ std::optional<Values> horizontal_pass(Source& src, int first_line, int lines, co
     return wide_horizontal_pass(src, first_line, lines, pass, vectors);
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
-  Values dst(static_cast<std::size_t>(pass.axis.out) * kChannels * static_cast<std::size_t>(lines));
-  const bool complete =
-      run_horizontal<T>([&src](int y) { return src.row(y); }, first_line, lines,
-                        narrow_table(pass, 0, pass.axis.out), vectors, dst.data());
-  return complete ? std::optional<Values>(std::move(dst)) : std::nullopt;
+  const auto stride = static_cast<std::size_t>(pass.axis.out) * kChannels;
+  Values dst(stride * static_cast<std::size_t>(lines));
+  const AxisTable table = narrow_table(pass, 0, pass.axis.out);
+  std::atomic<bool> stopped = false;
+  const auto band = [&](int first, int count) {
+    Source reader = src.another_reader();
+    const auto row = [&](int y) -> const T* { return stopped ? nullptr : reader.row(y); };
+    if (!run_horizontal<T>(row, first_line + first, count, table, vectors,
+                           dst.data() + static_cast<std::size_t>(first) * stride)) {
+      stopped = true;
+    }
+  };
+  for_each_band(lines, std::int64_t{pass.axis.out} * pass.taps, band);
+  return stopped ? std::nullopt : std::optional<Values>(std::move(dst));
 }
 
+// The rows of premultiplied values that bands may hold at once.
+constexpr std::size_t kBandRowBytes = std::size_t{32} << 20;
+
 // Vertical pass: output rows [from, from + count) of `values` values each, from the rows
-// of the source.
+// of the source. Bands of output rows run on threads, each with its own reader.
 template <typename Source>
 Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
                      VectorWidth vectors) {
@@ -478,8 +497,20 @@ Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, in
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   Values dst(static_cast<std::size_t>(values) * static_cast<std::size_t>(count));
-  run_vertical<T>([&src](int y) { return src.row(y); }, values, narrow_table(pass, from, count),
-                  vectors, dst.data());
+  int most_bands = std::numeric_limits<int>::max();
+  if constexpr (requires { src.held(); }) {  // a reader that makes and keeps rows
+    const std::size_t held_bytes = static_cast<std::size_t>(src.held()) * sizeof(std::int16_t) *
+                                   static_cast<std::size_t>(values);
+    most_bands = static_cast<int>(std::max<std::size_t>(1, kBandRowBytes / held_bytes));
+  }
+  const auto band = [&](int first, int band_count) {
+    Source reader = src.another_reader();
+    run_vertical<T>(
+        [&reader](int y) { return reader.row(y); }, values,
+        narrow_table(pass, from + first, band_count), vectors,
+        dst.data() + static_cast<std::size_t>(first) * static_cast<std::size_t>(values));
+  };
+  for_each_band(count, std::int64_t{values} * pass.taps, band, most_bands);
   return dst;
 }
 
@@ -565,7 +596,13 @@ Values vertical_then_horizontal(Source& src, const Plan& plan, std::int64_t max_
 
 // The passes on 8-bit values, or nothing when the picture has transparency. Rows that
 // the passes do not read are checked too: the choice must be the whole picture's.
-std::optional<Values> resample_opaque(const Raster& src, const Plan& plan) {
+std::optional<Values> resample_opaque(const Raster& src, const Plan& plan, Opacity opacity) {
+  if (opacity == Opacity::opaque) {
+    assert(!has_transparency(src, 0, src.height()));
+    Rows<std::uint8_t> rows = bytes_of(src);
+    return plan.horizontal_first ? horizontal_then_vertical(rows, plan, 255)
+                                 : vertical_then_horizontal(rows, plan, 255);
+  }
   if (plan.horizontal_first) {
     const LineRange lines = rows_read_first(plan);
     if (has_transparency(src, 0, lines.first) || has_transparency(src, lines.end, src.height())) {
@@ -657,7 +694,7 @@ Raster scale_lanczos(const Raster& src, int width, int height) {
 }
 
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
-                          VectorWidth vectors) {
+                          VectorWidth vectors, Opacity opacity) {
   check_scale_target(width, height);
   assert(rows.first >= 0 && rows.count >= 0 && rows.first + rows.count <= height);
   assert(vector_width_supported(vectors));
@@ -671,7 +708,7 @@ Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow ro
     return Raster(width, 0);
   }
   const Plan plan = plan_passes(src, width, height, rows, vectors);
-  if (const std::optional<Values> opaque = resample_opaque(src, plan)) {
+  if (const std::optional<Values> opaque = resample_opaque(src, plan, opacity)) {
     return from_opaque(*opaque, width, rows.count);
   }
   return from_premultiplied(resample_premultiplied(src, plan), width, rows.count);

@@ -25,13 +25,20 @@ struct RowWindow {
   int count = 0;
 };
 
+// What is known of a picture's alpha before it is scaled. A picture known to be opaque
+// (decoded from a file without alpha) is not searched for transparency first, which for
+// a large picture costs a pass over all of its memory.
+enum class Opacity { unknown, opaque };
+
 // Lanczos-3 scaling to width x height that makes only the rows in `rows`, which must
 // lie inside the target: the result is `rows.count` rows high and equals those rows of
 // scale_lanczos(src, width, height) byte for byte. Work and memory follow the rows
 // made, not the target's height. `vectors` picks how many values go per instruction (a
-// supported width); every width gives the same bytes. Throws zev::Error when width or
-// height is 0 or below.
+// supported width); every width gives the same bytes. Large pictures are scaled in bands
+// on several threads, with the same bytes. Throws zev::Error when width or height is 0
+// or below.
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
-                          VectorWidth vectors = widest_vector_width());
+                          VectorWidth vectors = widest_vector_width(),
+                          Opacity opacity = Opacity::unknown);
 
 }  // namespace zev::render

@@ -131,6 +131,7 @@ ZEV_TARGET_AVX2 void horizontal_row_avx2(const T* src, std::int16_t* dst, const 
     const T* pixels = window_pixels(src, table, x);
     __m256i sum_a = zero;
     __m256i sum_b = zero;
+#pragma GCC unroll 4
     for (int g = 0; g < groups; ++g) {
       __m256i even;
       __m256i odd;

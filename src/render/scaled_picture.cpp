@@ -17,10 +17,6 @@ SharedRaster read_and_scale(const PictureSource& pictures, const std::string& pa
   }
 }
 
-bool every_row(const ScaleRequest& request) {
-  return request.rows.first == 0 && request.rows.count == request.height;
-}
-
 }  // namespace
 
 SharedRaster PictureSource::scaled(const SharedPicture& picture,
@@ -35,10 +31,8 @@ Raster scale_picture(const Picture& picture, const ScaleRequest& request) {
     case Scaling::lanczos:
       break;
   }
-  if (every_row(request)) {
-    return scale_lanczos(picture.pixels, request.width, request.height);
-  }
-  return scale_lanczos_rows(picture.pixels, request.width, request.height, request.rows);
+  return scale_lanczos_rows(picture.pixels, request.width, request.height, request.rows,
+                            widest_vector_width(), picture.opacity);
 }
 
 Raster scale_nearest(const Raster& src, int width, int height) {
@@ -60,8 +54,12 @@ Raster scale_nearest(const Raster& src, int width, int height) {
 }
 
 Raster scale_palette_by_nearest(const Picture& picture, int width, int height) {
-  return picture.indexed ? scale_nearest(picture.pixels, width, height)
-                         : scale_lanczos(picture.pixels, width, height);
+  if (picture.indexed) {
+    return scale_nearest(picture.pixels, width, height);
+  }
+  check_scale_target(width, height);
+  return scale_lanczos_rows(picture.pixels, width, height, RowWindow{0, height},
+                            widest_vector_width(), picture.opacity);
 }
 
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path, int width,

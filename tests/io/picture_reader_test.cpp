@@ -70,6 +70,7 @@ struct FormatCase {
   std::function<void(const std::string& path)> write;
   std::function<Rgba(int x, int y)> expected;
   bool indexed;
+  render::Opacity opacity;  // opaque only where the file has no alpha at all
 };
 
 constexpr int kW = 9;
@@ -108,7 +109,7 @@ const FormatCase kFormats[] = {
      [](int x, int y) {
        return Rgba{u8(x * 20), u8(y * 30), u8(200 - x * y), 255};
      },
-     false},
+     false, render::Opacity::opaque},
     {"rgba_png",
      [](const std::string& path) {
        save(filled(QImage::Format_ARGB32,
@@ -118,7 +119,7 @@ const FormatCase kFormats[] = {
      [](int x, int y) {
        return Rgba{u8(x * 20), u8(250 - y * 30), 77, u8(alpha_at(x, y))};
      },
-     false},
+     false, render::Opacity::unknown},
     {"palette_png_with_transparency",
      [](const std::string& path) {
        QImage image(kW, kH, QImage::Format_Indexed8);
@@ -134,7 +135,7 @@ const FormatCase kFormats[] = {
        const Rgba table[] = {{255, 0, 0, 255}, {0, 0, 255, 0}, {0, 200, 0, 128}};
        return table[(x + y) % 3];
      },
-     true},
+     true, render::Opacity::unknown},
     {"one_bit_png",
      [](const std::string& path) {
        QImage image(kW, kH, QImage::Format_Mono);
@@ -146,7 +147,8 @@ const FormatCase kFormats[] = {
        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
        save(image, path);
      },
-     [](int x, int y) { return (x * y) % 2 == 1 ? test::kWhite : test::kBlack; }, true},
+     [](int x, int y) { return (x * y) % 2 == 1 ? test::kWhite : test::kBlack; }, true,
+     render::Opacity::opaque},
     {"grey_png",
      [](const std::string& path) {
        save(filled(QImage::Format_Grayscale8,
@@ -156,7 +158,7 @@ const FormatCase kFormats[] = {
      [](int x, int) {
        return Rgba{u8(x * 25), u8(x * 25), u8(x * 25), 255};
      },
-     false},
+     false, render::Opacity::opaque},
     {"grey_alpha_png",
      [](const std::string& path) {
        write_grey_alpha_png(path, kW, kH, [](int x, int y) {
@@ -166,7 +168,7 @@ const FormatCase kFormats[] = {
      [](int x, int y) {
        return Rgba{u8(x * 30), u8(x * 30), u8(x * 30), u8(alpha_at(x, y))};
      },
-     false},
+     false, render::Opacity::unknown},
     // 16 bits per channel: 257 * k is exactly k in 8 bits.
     {"rgba_16_bit_png",
      [](const std::string& path) {
@@ -185,7 +187,7 @@ const FormatCase kFormats[] = {
      [](int x, int y) {
        return Rgba{u8(x * 20), u8(y * 40), 99, u8(255 - x)};
      },
-     false},
+     false, render::Opacity::unknown},
 };
 
 class ReadFormat : public ::testing::TestWithParam<FormatCase> {};
@@ -197,6 +199,7 @@ TEST_P(ReadFormat, GivesStraightRgbaPixels) {
   c.write(path);
   const render::Picture picture = *PictureReader().read(path);
   EXPECT_EQ(picture.indexed, c.indexed);
+  EXPECT_EQ(picture.opacity, c.opacity);
   ASSERT_EQ(picture.pixels.width(), kW);
   ASSERT_EQ(picture.pixels.height(), kH);
   for (int y = 0; y < kH; ++y) {
@@ -220,6 +223,7 @@ TEST(PictureReader, DecodesJpeg) {
     save(image, path, "JPEG");
     const render::Picture picture = *PictureReader().read(path);
     EXPECT_FALSE(picture.indexed);
+    EXPECT_EQ(picture.opacity, render::Opacity::opaque) << name;
     ASSERT_EQ(picture.pixels.width(), 32) << name;
     ASSERT_EQ(picture.pixels.height(), 24) << name;
     for (const Rgba& p : picture.pixels.pixels()) {

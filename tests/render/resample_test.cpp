@@ -484,6 +484,10 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
       {{1, 300000, 3, 9}, {{0, 1}, {2, 5}, {8, 1}}},
       {{1500, 600, 5, 9}, {{0, 2}, {4, 5}}},
       {{19, 23, 19, 23}, {{3, 11}}},  // the same size: rows of the picture itself
+      // Large enough for the whole picture to be scaled in bands on several threads,
+      // horizontal pass first and vertical pass first.
+      {{1200, 700, 256, 256}, {{0, 256}, {127, 2}, {255, 1}}},
+      {{500, 1400, 256, 256}, {{0, 256}, {128, 1}}},
   };
   for (const Case& c : cases) {
     const auto [src_w, src_h, width, height] = c.size;
@@ -497,6 +501,22 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
               << " + " << band.count << ", " << test::name_of(vectors);
         }
       }
+    }
+  }
+}
+
+// A picture known to be opaque is not searched for transparency, and scales to the
+// bytes that searching it gives, whichever pass goes first and for any band of rows.
+TEST(ScaleLanczosRows, KnownOpaquePictureGivesTheSameBytes) {
+  const SizeCase sizes[] = {
+      {1200, 700, 256, 256}, {500, 1400, 86, 260}, {37, 5000, 9, 260}, {64, 48, 70, 90}};
+  for (const SizeCase& c : sizes) {
+    const Raster src = noise(c.src_w, c.src_h, 0, 255, true, 17);
+    for (const RowWindow rows : {RowWindow{0, c.height}, RowWindow{c.height / 3, 2}}) {
+      EXPECT_EQ(
+          scale_lanczos_rows(src, c.width, c.height, rows, widest_vector_width(), Opacity::opaque),
+          scale_lanczos_rows(src, c.width, c.height, rows))
+          << name_of(c) << ", rows " << rows.first << " + " << rows.count;
     }
   }
 }
