@@ -53,7 +53,10 @@
 // every vector width gives the same bytes. The pass order that costs fewer
 // multiplications goes first; when the horizontal pass goes first, rows are
 // premultiplied one at a time as it reads them. Only the source rows that the wanted
-// output rows reach are read.
+// output rows reach are read. A pass with enough work runs in bands of rows on several
+// threads (parallel_bands.h), each band with its own reader of the source and writing
+// only its own rows, so the thread count never changes a byte. A picture known to be
+// opaque (Opacity) is not searched for transparency first.
 
 #include <algorithm>
 #include <atomic>
