@@ -340,7 +340,7 @@ std::optional<Values> held_windows_horizontal_pass(Source& src, int first_line, 
   Values dst(stride * static_cast<std::size_t>(lines));
   std::vector<FixedWindow<std::int64_t>> windows;
   for (int x = 0; x < pass.axis.out; ++x) {
-    windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits));
+    windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits, vectors));
   }
   for (int y = 0; y < lines; ++y) {
     const T* row = src.row(first_line + y);
@@ -384,7 +384,7 @@ std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int line
   WidePairSums sums(lines, pass.taps);
   for (int x = 0; x < (out + 1) / 2; ++x) {
     const int mirror = out - 1 - x;
-    WideWindow window(pass.axis, x, pass.bits);
+    WideWindow window(pass.axis, x, pass.bits, vectors);
     if (!sums.add(src, first_line, window, mirror != x, vectors)) {
       return std::nullopt;
     }
@@ -432,7 +432,7 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
     }
   };
   for (int n = 0; n < count; ++n) {
-    WideWindow window(pass.axis, from + n, pass.bits);
+    WideWindow window(pass.axis, from + n, pass.bits, vectors);
     const int taps = window.size();
     std::fill(sums.begin(), sums.end(), 0);
     for (int done = 0; done < taps; done += kWidePiece) {
