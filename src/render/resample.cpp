@@ -400,7 +400,8 @@ std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int line
   return dst;
 }
 
-// Vertical: output rows [from, from + count) of `values` values each.
+// Vertical: output rows [from, from + count) of `values` values each. A window of the
+// first half is made once for its own row and its mirror's, where both are wanted.
 template <typename Source>
 Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
                           VectorWidth vectors) {
@@ -409,6 +410,7 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
   const auto width = static_cast<std::size_t>(values);
   Values dst(width * static_cast<std::size_t>(count));
   std::vector<std::int64_t> sums(width);
+  std::vector<std::int64_t> mirror_sums(width);
   std::vector<std::int64_t> piece_sums(width);
   std::vector<const T*> rows;
   // The rows read at once are all valid at once: no more than the source holds.
@@ -417,8 +419,10 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
     held = std::min(held, src.held());
   }
   std::vector<std::int64_t> weights(static_cast<std::size_t>(kWidePiece));
+  std::vector<std::int64_t> reversed(weights.size());
   // Adds the rows [first, first + size) with `size` weights, `held` rows at a time.
-  const auto add_rows = [&](int first, int size, const std::int64_t* row_weights) {
+  const auto add_rows = [&](int first, int size, const std::int64_t* row_weights,
+                            std::vector<std::int64_t>& into) {
     for (int part = 0; part < size; part += held) {
       const int part_size = std::min(held, size - part);
       rows.resize(static_cast<std::size_t>(part_size));
@@ -427,23 +431,50 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
       }
       wide_row_sums(rows.data(), row_weights + part, part_size, values, vectors, piece_sums.data());
       for (std::size_t v = 0; v < width; ++v) {
-        sums[v] += piece_sums[v];
+        into[v] += piece_sums[v];
       }
     }
   };
-  for (int n = 0; n < count; ++n) {
-    WideWindow window(pass.axis, from + n, pass.bits, vectors);
+  const auto put = [&](int row, const std::vector<std::int64_t>& row_sums) {
+    std::int16_t* line = dst.data() + static_cast<std::size_t>(row - from) * width;
+    for (std::size_t v = 0; v < width; ++v) {
+      line[v] = to_working(row_sums[v], shift);
+    }
+  };
+  const int out = pass.axis.out;
+  const auto wanted = [&](int row) { return row >= from && row < from + count; };
+  for (int row = from; row < from + count; ++row) {
+    const int twin = std::min(row, out - 1 - row);
+    if (twin != row && wanted(twin)) {
+      continue;  // made with its twin
+    }
+    const int mirror = out - 1 - twin;
+    const bool with_twin = wanted(twin);
+    const bool with_mirror = mirror != twin && wanted(mirror);
+    WideWindow window(pass.axis, twin, pass.bits, vectors);
     const int taps = window.size();
+    const int mirror_first = window.mirror_first();
     std::fill(sums.begin(), sums.end(), 0);
+    std::fill(mirror_sums.begin(), mirror_sums.end(), 0);
     for (int done = 0; done < taps; done += kWidePiece) {
       const int size = std::min(kWidePiece, taps - done);
       window.rounded_weights(done, size, weights.data());
-      add_rows(window.first() + done, size, weights.data());
+      if (with_twin) {
+        add_rows(window.first() + done, size, weights.data(), sums);
+      }
+      if (with_mirror) {
+        std::reverse_copy(weights.begin(), weights.begin() + size, reversed.begin());
+        add_rows(mirror_first + taps - done - size, size, reversed.data(), mirror_sums);
+      }
     }
     const WideWindow::Rest rest = window.rest();
-    add_rows(window.first() + rest.position, 1, &rest.difference);
-    for (std::size_t v = 0; v < width; ++v) {
-      dst.data()[static_cast<std::size_t>(n) * width + v] = to_working(sums[v], shift);
+    if (with_twin) {
+      add_rows(window.first() + rest.position, 1, &rest.difference, sums);
+      put(twin, sums);
+    }
+    if (with_mirror) {
+      add_rows(mirror_first + taps - 1 - rest.position, 1, &rest.difference, mirror_sums);
+      put(mirror, mirror_sums);
     }
   }
   return dst;
