@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <string>
 
+#include "io/file_digest.h"
 #include "render/picture_source.h"
 
 namespace zev::io {
@@ -13,6 +14,10 @@ namespace zev::io {
 // is not a regular file (a folder, a FIFO, a device, a socket), a file that cannot be
 // opened or read, and a file larger than the limit on decoded pictures.
 QByteArray read_picture_file(const std::string& path);
+
+// The digest of the same content, refused in the same cases, read a piece at a time:
+// a large file is never held whole.
+FileDigest digest_picture_file(const std::string& path);
 
 // Decodes picture bytes, converted to straight RGBA (the content decides the format);
 // `path` only names the file in messages. Throws zev::Error naming the file and the cause.

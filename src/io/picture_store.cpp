@@ -3,6 +3,7 @@
 #include <cassert>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "io/picture_file.h"
@@ -12,14 +13,18 @@
 namespace zev::io {
 namespace {
 
+constexpr std::size_t kDigestCost = sizeof(FileDigest) + 32;
+
 std::size_t pixel_bytes(const render::Raster& raster) {
   return raster.pixels().size() * sizeof(render::Rgba);
 }
 
 struct CostOf {
   std::size_t operator()(const auto& held) const {
-    if constexpr (requires { held.bytes; }) {
-      return static_cast<std::size_t>(held.bytes.size()) + pixel_bytes(held.picture->pixels);
+    if constexpr (requires { held.content; }) {
+      const auto* bytes = std::get_if<QByteArray>(&held.content);
+      return (bytes != nullptr ? static_cast<std::size_t>(bytes->size()) : kDigestCost) +
+             pixel_bytes(held.picture->pixels);
     } else {
       return pixel_bytes(*held.pixels);
     }
@@ -28,21 +33,42 @@ struct CostOf {
 
 }  // namespace
 
+// The file's bytes are read whole only where they are compared or decoded; a large file
+// that kept its digest is compared a piece at a time. A large file's bytes go as soon as
+// its picture is decoded.
 render::SharedPicture PictureStore::read(const std::string& path) {
-  QByteArray bytes = read_picture_file(path);
+  std::optional<QByteArray> bytes;
   if (const auto found = files_.find(path); found != files_.end()) {
-    const auto& held = std::get<HeldFile>(*found->second);
-    if (held.bytes == bytes) {
+    if (unchanged(std::get<HeldFile>(*found->second), bytes)) {
       touch(found->second);
-      return held.picture;
+      return std::get<HeldFile>(*found->second).picture;
     }
     drop(found->second);
   }
-  auto picture = std::make_shared<const render::Picture>(decode_picture(bytes, path));
-  HeldFile held{path, std::move(bytes), picture};
+  if (!bytes) {
+    bytes = read_picture_file(path);
+  }
+  auto picture = std::make_shared<const render::Picture>(decode_picture(*bytes, path));
+  HeldFile held{path, FileDigest{}, picture};
+  if (bytes->size() > digest_above_) {
+    held.content = digest_of(*bytes);
+    bytes.reset();
+  } else {
+    held.content = *std::move(bytes);
+  }
   const std::size_t cost = CostOf{}(held);
   keep(std::move(held), cost);
   return picture;
+}
+
+// Whether the file at the held path still has the held content; `bytes` receives the
+// file's bytes where they were read whole.
+bool PictureStore::unchanged(const HeldFile& held, std::optional<QByteArray>& bytes) const {
+  if (const auto* digest = std::get_if<FileDigest>(&held.content)) {
+    return digest_picture_file(held.path) == *digest;
+  }
+  bytes = read_picture_file(held.path);
+  return *bytes == std::get<QByteArray>(held.content);
 }
 
 render::SharedRaster PictureStore::scaled(const render::SharedPicture& picture,

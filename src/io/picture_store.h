@@ -15,6 +15,13 @@
 // files would be read 3 to 6 times each per refresh, which alone would take about half
 // of a 16 ms frame; read once per session, the whole refresh takes about 3 ms.
 //
+// A file larger than a threshold (8 MB by default) is not kept as bytes: only their
+// digest (io/file_digest.h), and the bytes read for decoding go as soon as the picture is
+// decoded. A later session reads such a file a piece at a time and compares digests, so
+// the file is never held whole again unless it changed. Hashing costs about 1.4 ms per
+// megabyte against 0.1 ms for comparing bytes; files below the threshold (those of the
+// largest benchmark design included) keep their bytes and the faster comparison.
+//
 // Memory: one least-recently-used limit over the kept file bytes, decoded pixels and
 // scaled pixels. A picture whose bytes and pixels alone exceed it is decoded for the
 // session that reads it and not kept. Scaled results are kept only for pictures that
@@ -24,11 +31,14 @@
 
 #include <QByteArray>
 #include <cstddef>
+#include <limits>
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
+#include "io/file_digest.h"
 #include "render/picture_source.h"
 #include "render/scaled_picture.h"
 
@@ -37,10 +47,16 @@ namespace zev::io {
 class PictureStore {
  public:
   static constexpr std::size_t kDefaultLimit = std::size_t{256} << 20;
+  static constexpr qint64 kDefaultDigestAbove = qint64{8} << 20;
+  // For a store of one session, which compares nothing later.
+  static constexpr qint64 kNeverDigest = std::numeric_limits<qint64>::max();
 
   class Session;
 
-  explicit PictureStore(std::size_t limit_bytes = kDefaultLimit) : limit_(limit_bytes) {}
+  // Files larger than `digest_above` bytes are recognised by their digest.
+  explicit PictureStore(std::size_t limit_bytes = kDefaultLimit,
+                        qint64 digest_above = kDefaultDigestAbove)
+      : limit_(limit_bytes), digest_above_(digest_above) {}
   PictureStore(const PictureStore&) = delete;
   PictureStore& operator=(const PictureStore&) = delete;
 
@@ -59,7 +75,7 @@ class PictureStore {
   };
   struct HeldFile {
     std::string path;
-    QByteArray bytes;
+    std::variant<QByteArray, FileDigest> content;  // the bytes, or a large file's digest
     render::SharedPicture picture;
   };
   struct HeldScaled {
@@ -73,6 +89,7 @@ class PictureStore {
   render::SharedRaster scaled(const render::SharedPicture& picture,
                               const render::ScaleRequest& request);
 
+  bool unchanged(const HeldFile& held, std::optional<QByteArray>& bytes) const;
   bool holds(const render::Picture* picture) const;
   void keep(Entry entry, std::size_t cost);
   void touch(Position position);
@@ -81,6 +98,7 @@ class PictureStore {
   void drop_least_recent_until_within_limit();
 
   std::size_t limit_;
+  qint64 digest_above_;
   std::size_t held_ = 0;
   std::list<Entry> entries_;  // most recently used first
   std::map<std::string, Position> files_;

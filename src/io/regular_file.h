@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <functional>
 #include <string>
 
 namespace zev::io {
@@ -14,5 +15,11 @@ namespace zev::io {
 // a device or a socket, a file that cannot be opened or read, and a longer file. `what`
 // names the role of the file in messages: "picture" or "design file".
 QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const std::string& what);
+
+// The same content, refused in the same cases, handed to `take` in pieces of at most
+// `piece_bytes`, none kept after it is taken.
+void read_regular_file_in_pieces(const std::string& path, qint64 max_bytes, const std::string& what,
+                                 qint64 piece_bytes,
+                                 const std::function<void(const QByteArray&)>& take);
 
 }  // namespace zev::io
