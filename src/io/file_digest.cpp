@@ -2,7 +2,7 @@
 
 namespace zev::io {
 
-void FileDigester::add(const QByteArray& piece) {
+void FileDigester::add(QByteArrayView piece) {
   hash_.addData(piece);
   size_ += piece.size();
 }

@@ -6,6 +6,7 @@
 // (bench/store_bench.cpp measures both).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCryptographicHash>
 #include <QtGlobal>
 
@@ -20,7 +21,7 @@ struct FileDigest {
 // A digest made from the content a piece at a time.
 class FileDigester {
  public:
-  void add(const QByteArray& piece);
+  void add(QByteArrayView piece);
   FileDigest result() const;
 
  private:

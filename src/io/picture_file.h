@@ -3,6 +3,7 @@
 // pictures can read the bytes, compare them with what it holds and decode only what is new.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <string>
 
 #include "io/file_digest.h"
@@ -22,5 +23,12 @@ FileDigest digest_picture_file(const std::string& path);
 // Decodes picture bytes, converted to straight RGBA (the content decides the format);
 // `path` only names the file in messages. Throws zev::Error naming the file and the cause.
 render::Picture decode_picture(const QByteArray& bytes, const std::string& path);
+// The same from an open random-access device, read from its start.
+render::Picture decode_picture(QIODevice& content, const std::string& path);
+
+// The picture file at `path` decoded as it is read, a piece at a time, so that it is never
+// held whole; the digest of its whole content goes to `digest` when given. Refused as by
+// read_picture_file, failing as decode_picture does.
+render::Picture decode_picture_file(const std::string& path, FileDigest* digest);
 
 }  // namespace zev::io

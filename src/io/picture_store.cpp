@@ -1,5 +1,6 @@
 #include "io/picture_store.h"
 
+#include <QFileInfo>
 #include <cassert>
 #include <limits>
 #include <memory>
@@ -33,9 +34,6 @@ struct CostOf {
 
 }  // namespace
 
-// The file's bytes are read whole only where they are compared or decoded; a large file
-// that kept its digest is compared a piece at a time. A large file's bytes go as soon as
-// its picture is decoded.
 render::SharedPicture PictureStore::read(const std::string& path) {
   std::optional<QByteArray> bytes;
   if (const auto found = files_.find(path); found != files_.end()) {
@@ -45,20 +43,39 @@ render::SharedPicture PictureStore::read(const std::string& path) {
     }
     drop(found->second);
   }
-  if (!bytes) {
-    bytes = read_picture_file(path);
-  }
-  auto picture = std::make_shared<const render::Picture>(decode_picture(*bytes, path));
-  HeldFile held{path, FileDigest{}, picture};
-  if (bytes->size() > digest_above_) {
-    held.content = digest_of(*bytes);
-    bytes.reset();
-  } else {
-    held.content = *std::move(bytes);
-  }
+  HeldFile held = decode_file(path, std::move(bytes));
+  auto picture = held.picture;
   const std::size_t cost = CostOf{}(held);
   keep(std::move(held), cost);
   return picture;
+}
+
+// A large file is decoded as it is read; the bytes of another are read whole, unless
+// the comparison read them already. A large file's bytes read whole (it grew since) go
+// as soon as the picture is decoded.
+PictureStore::HeldFile PictureStore::decode_file(const std::string& path,
+                                                 std::optional<QByteArray> bytes) const {
+  const bool digests = sessions_ == Sessions::many;
+  HeldFile held{path, {}, nullptr};
+  if (!bytes && QFileInfo(QString::fromStdString(path)).size() > large_file_) {
+    FileDigest digest;
+    held.picture = std::make_shared<const render::Picture>(
+        decode_picture_file(path, digests ? &digest : nullptr));
+    if (digests) {
+      held.content = std::move(digest);
+    }
+    return held;
+  }
+  if (!bytes) {
+    bytes = read_picture_file(path);
+  }
+  held.picture = std::make_shared<const render::Picture>(decode_picture(*bytes, path));
+  if (bytes->size() <= large_file_) {
+    held.content = *std::move(bytes);
+  } else if (digests) {
+    held.content = digest_of(*bytes);
+  }
+  return held;
 }
 
 // Whether the file at the held path still has the held content; `bytes` receives the
@@ -67,8 +84,11 @@ bool PictureStore::unchanged(const HeldFile& held, std::optional<QByteArray>& by
   if (const auto* digest = std::get_if<FileDigest>(&held.content)) {
     return digest_picture_file(held.path) == *digest;
   }
-  bytes = read_picture_file(held.path);
-  return *bytes == std::get<QByteArray>(held.content);
+  if (const auto* kept = std::get_if<QByteArray>(&held.content)) {
+    bytes = read_picture_file(held.path);
+    return *bytes == *kept;
+  }
+  return false;
 }
 
 render::SharedRaster PictureStore::scaled(const render::SharedPicture& picture,

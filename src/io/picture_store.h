@@ -15,12 +15,13 @@
 // files would be read 3 to 6 times each per refresh, which alone would take about half
 // of a 16 ms frame; read once per session, the whole refresh takes about 3 ms.
 //
-// A file larger than a threshold (8 MB by default) is not kept as bytes: only their
-// digest (io/file_digest.h), and the bytes read for decoding go as soon as the picture is
-// decoded. A later session reads such a file a piece at a time and compares digests, so
-// the file is never held whole again unless it changed. Hashing costs about 1.4 ms per
-// megabyte against 0.1 ms for comparing bytes; files below the threshold (those of the
-// largest benchmark design included) keep their bytes and the faster comparison.
+// Large files (above 8 MB by default) are never held whole: a large picture file is
+// decoded as it is read, a piece at a time (io/file_stream.h), and only the digest of its
+// bytes is kept (io/file_digest.h). A later session reads it a piece at a time again and
+// compares digests. Hashing costs about 1.4 ms per megabyte against 0.1 ms for comparing
+// bytes, so smaller files (those of the largest benchmark design included) keep their
+// bytes and the faster comparison. A store of one session (zev-render's) compares
+// nothing later and hashes nothing.
 //
 // Memory: one least-recently-used limit over the kept file bytes, decoded pixels and
 // scaled pixels. A picture whose bytes and pixels alone exceed it is decoded for the
@@ -31,7 +32,6 @@
 
 #include <QByteArray>
 #include <cstddef>
-#include <limits>
 #include <list>
 #include <map>
 #include <optional>
@@ -47,16 +47,16 @@ namespace zev::io {
 class PictureStore {
  public:
   static constexpr std::size_t kDefaultLimit = std::size_t{256} << 20;
-  static constexpr qint64 kDefaultDigestAbove = qint64{8} << 20;
-  // For a store of one session, which compares nothing later.
-  static constexpr qint64 kNeverDigest = std::numeric_limits<qint64>::max();
+  static constexpr qint64 kDefaultLargeFile = qint64{8} << 20;
 
   class Session;
+  enum class Sessions { many, one };
 
-  // Files larger than `digest_above` bytes are recognised by their digest.
+  // Files larger than `large_file` bytes are decoded as they are read and recognised by
+  // their digest.
   explicit PictureStore(std::size_t limit_bytes = kDefaultLimit,
-                        qint64 digest_above = kDefaultDigestAbove)
-      : limit_(limit_bytes), digest_above_(digest_above) {}
+                        qint64 large_file = kDefaultLargeFile, Sessions sessions = Sessions::many)
+      : limit_(limit_bytes), large_file_(large_file), sessions_(sessions) {}
   PictureStore(const PictureStore&) = delete;
   PictureStore& operator=(const PictureStore&) = delete;
 
@@ -75,7 +75,8 @@ class PictureStore {
   };
   struct HeldFile {
     std::string path;
-    std::variant<QByteArray, FileDigest> content;  // the bytes, or a large file's digest
+    // The bytes, a large file's digest, or nothing in a store of one session.
+    std::variant<std::monostate, QByteArray, FileDigest> content;
     render::SharedPicture picture;
   };
   struct HeldScaled {
@@ -86,6 +87,7 @@ class PictureStore {
   using Position = std::list<Entry>::iterator;
 
   render::SharedPicture read(const std::string& path);
+  HeldFile decode_file(const std::string& path, std::optional<QByteArray> bytes) const;
   render::SharedRaster scaled(const render::SharedPicture& picture,
                               const render::ScaleRequest& request);
 
@@ -98,7 +100,8 @@ class PictureStore {
   void drop_least_recent_until_within_limit();
 
   std::size_t limit_;
-  qint64 digest_above_;
+  qint64 large_file_;
+  Sessions sessions_;
   std::size_t held_ = 0;
   std::list<Entry> entries_;  // most recently used first
   std::map<std::string, Position> files_;

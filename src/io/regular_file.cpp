@@ -50,8 +50,16 @@ namespace {
   throw Error("cannot read " + what + " \"" + path + "\": " + cause);
 }
 
-// Opens `file` on `path` when it names a regular file of at most `max_bytes`.
-void open_checked(QFile& file, const std::string& path, qint64 max_bytes, const std::string& what) {
+void check_read(const QFile& file, const std::string& path, const std::string& what) {
+  if (file.error() != QFileDevice::NoError) {
+    fail(path, what, "the file cannot be read (" + file.errorString().toStdString() + ")");
+  }
+}
+
+}  // namespace
+
+void open_regular_file(QFile& file, const std::string& path, qint64 max_bytes,
+                       const std::string& what) {
   const OpenResult opened = open_for_reading(file, path);
   if (opened.type != std::filesystem::file_type::regular) {
     fail(path, what, opened.failure.empty() ? refusal(opened.type, what) : opened.failure);
@@ -64,17 +72,9 @@ void open_checked(QFile& file, const std::string& path, qint64 max_bytes, const 
   }
 }
 
-void check_read(const QFile& file, const std::string& path, const std::string& what) {
-  if (file.error() != QFileDevice::NoError) {
-    fail(path, what, "the file cannot be read (" + file.errorString().toStdString() + ")");
-  }
-}
-
-}  // namespace
-
 QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const std::string& what) {
   QFile file;
-  open_checked(file, path, max_bytes, what);
+  open_regular_file(file, path, max_bytes, what);
   // The size measured now bounds the read, also when the file grows meanwhile.
   const QByteArray bytes = file.read(file.size());
   check_read(file, path, what);
@@ -85,7 +85,7 @@ void read_regular_file_in_pieces(const std::string& path, qint64 max_bytes, cons
                                  qint64 piece_bytes,
                                  const std::function<void(const QByteArray&)>& take) {
   QFile file;
-  open_checked(file, path, max_bytes, what);
+  open_regular_file(file, path, max_bytes, what);
   for (qint64 left = file.size(); left > 0;) {
     const QByteArray piece = file.read(std::min(left, piece_bytes));
     check_read(file, path, what);

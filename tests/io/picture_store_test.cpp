@@ -122,7 +122,7 @@ const Change kChanges[] = {
 TEST(PictureStore, ChangedFileBehavesAsWithoutAStore) {
   const Raster first = gradient(12, 9, 1);
   const Raster next = gradient(12, 9, 2);
-  for (const qint64 digest_above : {PictureStore::kDefaultDigestAbove, qint64{0}}) {
+  for (const qint64 digest_above : {PictureStore::kDefaultLargeFile, qint64{0}}) {
     for (const Change& change : kChanges) {
       SCOPED_TRACE(std::string(change.name) + (digest_above == 0 ? ", kept by digest" : ""));
       if (change.root_ignores && ::geteuid() == 0) {

@@ -35,7 +35,8 @@ constexpr int kRefused = 2;
 // then. No later session compares the files, so none is hashed.
 void render_and_write(const RenderRequest& request, const zev::render::DesignSettings& design) {
   zev::io::PictureStore store(zev::io::PictureStore::kDefaultLimit,
-                              zev::io::PictureStore::kNeverDigest);
+                              zev::io::PictureStore::kDefaultLargeFile,
+                              zev::io::PictureStore::Sessions::one);
   const zev::io::PictureStore::Session pictures(store);
   const zev::render::RenderContext ctx{design, pictures};
   if (request.columns != 0) {
