@@ -18,9 +18,10 @@
 // Large files (above 8 MB by default) are never held whole: a large picture file is
 // decoded as it is read, a piece at a time (io/file_stream.h), and only the digest of its
 // bytes is kept (io/file_digest.h). A later session reads it a piece at a time again and
-// compares digests. Hashing costs about 1.4 ms per megabyte against 0.1 ms for comparing
-// bytes, so smaller files (those of the largest benchmark design included) keep their
-// bytes and the faster comparison. A store of one session (zev-render's) compares
+// compares digests. That costs about 1.5 ms per megabyte against 0.65 ms for reading and
+// comparing bytes (BM_LargeFileUnchanged: 37 against 16 ms for 24 MB), so smaller files
+// (those of the largest benchmark design included) keep their bytes and the faster
+// comparison. A store of one session (zev-render's) compares
 // nothing later and hashes nothing.
 //
 // Memory: one least-recently-used limit over the kept file bytes, decoded pixels and
