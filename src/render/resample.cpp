@@ -420,18 +420,29 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
   }
   std::vector<std::int64_t> weights(static_cast<std::size_t>(kWidePiece));
   std::vector<std::int64_t> reversed(weights.size());
-  // Adds the rows [first, first + size) with `size` weights, `held` rows at a time.
+  const auto add_piece = [&](std::vector<std::int64_t>& into) {
+    for (std::size_t v = 0; v < width; ++v) {
+      into[v] += piece_sums[v];
+    }
+  };
+  // Adds the rows [first, first + size) with `size` weights: in place where the source
+  // holds them in memory one stride apart, else `held` rows at a time.
   const auto add_rows = [&](int first, int size, const std::int64_t* row_weights,
                             std::vector<std::int64_t>& into) {
-    for (int part = 0; part < size; part += held) {
-      const int part_size = std::min(held, size - part);
-      rows.resize(static_cast<std::size_t>(part_size));
-      for (int k = 0; k < part_size; ++k) {
-        rows[static_cast<std::size_t>(k)] = src.row(first + part + k);
-      }
-      wide_row_sums(rows.data(), row_weights + part, part_size, values, vectors, piece_sums.data());
-      for (std::size_t v = 0; v < width; ++v) {
-        into[v] += piece_sums[v];
+    if constexpr (requires { src.stride; }) {
+      wide_row_sums(src.row(first), src.stride, row_weights, size, values, vectors,
+                    piece_sums.data());
+      add_piece(into);
+    } else {
+      for (int part = 0; part < size; part += held) {
+        const int part_size = std::min(held, size - part);
+        rows.resize(static_cast<std::size_t>(part_size));
+        for (int k = 0; k < part_size; ++k) {
+          rows[static_cast<std::size_t>(k)] = src.row(first + part + k);
+        }
+        wide_row_sums(rows.data(), row_weights + part, part_size, values, vectors,
+                      piece_sums.data());
+        add_piece(into);
       }
     }
   };
