@@ -1,7 +1,5 @@
 #include "render/lanczos_weights.h"
 
-#include "render/sampled_kernel.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -262,7 +260,7 @@ WideWindow::WideWindow(Axis axis, int i, int bits, VectorWidth vectors)
   scale_ = std::ldexp(1.0, bits) / kernel.sum;
   // What round_kernel can round: no value is larger than 1.
   assert(scale_ < 0x1p50);
-  largest_ = kernel.centre;
+  centre_ = kernel.centre;
   left_over_ = std::int64_t{1} << bits;
 }
 
@@ -287,7 +285,7 @@ void WideWindow::rounded_weights(int from, int count, std::int64_t* out) {
 
 WideWindow::Rest WideWindow::rest() const {
   assert(given_ == size_);
-  const int position = largest_ - twin_first_;
+  const int position = centre_ - twin_first_;
   return {mirrored_ ? size_ - 1 - position : position, left_over_};
 }
 

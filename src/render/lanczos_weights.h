@@ -109,7 +109,7 @@ class WideWindow {
   int twin_first_ = 0;
   int size_ = 0;
   double scale_ = 0.0;  // 2^bits over the sum of the kernel's values
-  int largest_ = 0;     // the twin's source pixel nearest its centre
+  int centre_ = 0;      // the twin's source pixel nearest its centre
   // 2^bits less the sum of the weights given so far.
   std::int64_t left_over_ = 0;
   int given_ = 0;
