@@ -400,8 +400,7 @@ std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int line
   return dst;
 }
 
-// Vertical: output rows [from, from + count) of `values` values each. A window of the
-// first half is made once for its own row and its mirror's, where both are wanted.
+// Vertical: output rows [from, from + count) of `values` values each.
 template <typename Source>
 Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
                           VectorWidth vectors) {
@@ -425,11 +424,14 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
       into[v] += piece_sums[v];
     }
   };
+  constexpr bool in_place = requires {
+    src.stride;
+  };
   // Adds the rows [first, first + size) with `size` weights: in place where the source
   // holds them in memory one stride apart, else `held` rows at a time.
   const auto add_rows = [&](int first, int size, const std::int64_t* row_weights,
                             std::vector<std::int64_t>& into) {
-    if constexpr (requires { src.stride; }) {
+    if constexpr (in_place) {
       wide_row_sums(src.row(first), src.stride, row_weights, size, values, vectors,
                     piece_sums.data());
       add_piece(into);
@@ -455,14 +457,15 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
   const int out = pass.axis.out;
   const auto wanted = [&](int row) { return row >= from && row < from + count; };
   for (int row = from; row < from + count; ++row) {
-    const int twin = std::min(row, out - 1 - row);
-    if (twin != row && wanted(twin)) {
-      continue;  // made with its twin
+    // Rows in memory are read for a window and its mirror at once. A source that makes
+    // rows as they are asked for keeps the last ones, which serve the next window: it is
+    // read one window at a time.
+    const int mirror = out - 1 - row;
+    const bool pair = in_place && mirror != row && wanted(mirror);
+    if (pair && mirror < row) {
+      continue;  // made with its mirror
     }
-    const int mirror = out - 1 - twin;
-    const bool with_twin = wanted(twin);
-    const bool with_mirror = mirror != twin && wanted(mirror);
-    WideWindow window(pass.axis, twin, pass.bits, vectors);
+    WideWindow window(pass.axis, row, pass.bits, vectors);
     const int taps = window.size();
     const int mirror_first = window.mirror_first();
     std::fill(sums.begin(), sums.end(), 0);
@@ -470,20 +473,16 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
     for (int done = 0; done < taps; done += kWidePiece) {
       const int size = std::min(kWidePiece, taps - done);
       window.rounded_weights(done, size, weights.data());
-      if (with_twin) {
-        add_rows(window.first() + done, size, weights.data(), sums);
-      }
-      if (with_mirror) {
+      add_rows(window.first() + done, size, weights.data(), sums);
+      if (pair) {
         std::reverse_copy(weights.begin(), weights.begin() + size, reversed.begin());
         add_rows(mirror_first + taps - done - size, size, reversed.data(), mirror_sums);
       }
     }
     const WideWindow::Rest rest = window.rest();
-    if (with_twin) {
-      add_rows(window.first() + rest.position, 1, &rest.difference, sums);
-      put(twin, sums);
-    }
-    if (with_mirror) {
+    add_rows(window.first() + rest.position, 1, &rest.difference, sums);
+    put(row, sums);
+    if (pair) {
       add_rows(mirror_first + taps - 1 - rest.position, 1, &rest.difference, mirror_sums);
       put(mirror, mirror_sums);
     }

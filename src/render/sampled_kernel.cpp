@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kSamplesPerUnit = 4096;
 constexpr int kLanes = 4;
+// Windows with at least this many taps between two samples are added up sample by sample.
+constexpr std::int64_t kTapsPerSampleForSides = 8;
 
 // A sample and the step to the next one, side by side, so that one load fetches both.
 struct KernelSample {
@@ -180,10 +182,26 @@ double side_sum(std::int64_t p, std::int64_t delta, std::int64_t d, std::int64_t
   return sum;
 }
 
+// The interpolated values of the taps [first, first + count) added one by one, in four
+// sums (tap k to sum k % 4) so that one addition need not wait for the last, which are
+// added as (0 + 1) + (2 + 3).
+double tap_sum(const KernelLine& line, int first, int count) {
+  const Interpolation kernel(line);
+  const auto step = static_cast<double>(line.step);
+  double numerator = numerator_at(line, first);
+  double lanes[kLanes] = {0.0, 0.0, 0.0, 0.0};
+  for (int k = 0; k < count; ++k, numerator += step) {
+    lanes[k % kLanes] += kernel.at(numerator);
+  }
+  return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+
 }  // namespace
 
-// The taps before the centre, nearest first, then those from the centre on. Distances in
-// samples times the denominator are whole numbers: 4096 |numerator|.
+// Sample by sample where the taps are dense: the taps before the centre, nearest first,
+// then those from the centre on, with distances in samples times the denominator in whole
+// numbers, 4096 |numerator|. Where there are few taps between two samples, stepping
+// from sample to sample (a division each) costs more than the taps: tap by tap.
 KernelSummary summarise_kernel(const KernelLine& line, int first, int count) {
   assert(count > 0 && line.step > 0);
   const auto d = static_cast<std::int64_t>(line.denominator);
@@ -196,11 +214,15 @@ KernelSummary summarise_kernel(const KernelLine& line, int first, int count) {
   const std::int64_t delta = kSamplesPerUnit * line.step;
   const auto numerator = [&](std::int64_t j) { return line.step * j + line.offset; };
   KernelSummary summary;
-  if (split > first) {
-    summary.sum += side_sum(-kSamplesPerUnit * numerator(split - 1), delta, d, split - first);
-  }
-  if (split < end) {
-    summary.sum += side_sum(kSamplesPerUnit * numerator(split), delta, d, end - split);
+  if (d < kTapsPerSampleForSides * delta) {
+    summary.sum = tap_sum(line, first, count);
+  } else {
+    if (split > first) {
+      summary.sum += side_sum(-kSamplesPerUnit * numerator(split - 1), delta, d, split - first);
+    }
+    if (split < end) {
+      summary.sum += side_sum(kSamplesPerUnit * numerator(split), delta, d, end - split);
+    }
   }
   const bool before_is_nearer =
       split > first && (split == end || -numerator(split - 1) <= numerator(split));

@@ -5,16 +5,17 @@
 // interpolated linearly, within 3e-8 of the kernel (h^2 / 8 times |kernel''| below 3.5),
 // which moves a normalised window's result by well under 1e-6 of full scale.
 //
-// A window's weights are its kernel values divided by their sum. The sum is not walked
-// tap by tap: the taps between two samples lie at evenly spaced distances, so their
-// interpolated values add up, in whole numbers but for one division, from their count
-// and the sum of their distances past the sample. That costs one step per sample the
-// window covers (at most 24577) instead of one per tap (millions), and its result does
-// not depend on the order of the taps. So a window is walked only once, for its rounded
-// weights, one tap at a time or, with AVX2, four; every width gives the same weights,
-// since each comes from the same operations in the same order (the distance's numerator
-// is a whole number far below 2^53, so adding the step to it is exact; there is no
-// fused multiply-add).
+// A window's weights are its kernel values divided by their sum. Where a window has many
+// taps between two samples (reductions by more than 32768), the sum is not walked tap by
+// tap: those taps lie at evenly spaced distances, so their interpolated values add up,
+// in whole numbers but for one division, from their count and the sum of their
+// distances past the sample. That costs one step per sample the window covers (at most
+// 24577) instead of one per tap (millions). Smaller windows are added tap by tap, in a
+// fixed order. Either way the sum comes from plain code, the same at every width, and a
+// window is walked once more for its rounded weights, one tap at a time or, with AVX2,
+// four. Every width gives the same weights, since each comes from the same operations in
+// the same order (the distance's numerator is a whole number far below 2^53, so adding
+// the step to it is exact; there is no fused multiply-add).
 
 #include <cstdint>
 

@@ -26,13 +26,15 @@ std::int64_t numerator(const KernelLine& line, int j) {
 
 // Whole windows and windows cut by either end of the picture; parts of a window on one
 // side of the centre, beside it and the centre alone; from a few taps to millions, with
-// several taps between two samples and with several samples between two taps.
+// several taps between two samples and with several samples between two taps, either
+// side of the reduction from which windows are added up sample by sample (32768).
 TEST(SampledKernel, SumIsTheKernelAddedTapByTapAndTheCentreIsTheNearestTap) {
   const struct {
     Axis axis;
     int i;
-  } cases[] = {{{100, 3}, 0},  {{100, 3}, 1},     {{5000, 260}, 0},     {{5000, 260}, 130},
-               {{5001, 2}, 1}, {{1000003, 7}, 6}, {{33000000, 86}, 43}, {{33000000, 86}, 0}};
+  } cases[] = {{{100, 3}, 0},       {{100, 3}, 1},      {{5000, 260}, 0},     {{5000, 260}, 130},
+               {{5001, 2}, 1},      {{1000003, 7}, 6},  {{33000000, 86}, 43}, {{33000000, 86}, 0},
+               {{3 * 32768, 3}, 1}, {{3 * 32767, 3}, 1}};
   for (const auto& c : cases) {
     const KernelLine line = line_of(c.axis, c.i);
     const TapRange window = taps_with_weight(c.axis, c.i);
