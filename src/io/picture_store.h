@@ -15,14 +15,14 @@
 // files would be read 3 to 6 times each per refresh, which alone would take about half
 // of a 16 ms frame; read once per session, the whole refresh takes about 3 ms.
 //
-// Large files (above 8 MB by default) are never held whole: a large picture file is
+// Large files (above 16 MB by default) are never held whole: a large picture file is
 // decoded as it is read, a piece at a time (io/file_stream.h), and only the digest of its
 // bytes is kept (io/file_digest.h). A later session reads it a piece at a time again and
 // compares digests. That costs about 1.5 ms per megabyte against 0.65 ms for reading and
 // comparing bytes (BM_LargeFileUnchanged: 37 against 16 ms for 24 MB), so smaller files
-// (those of the largest benchmark design included) keep their bytes and the faster
-// comparison. A store of one session (zev-render's) compares
-// nothing later and hashes nothing.
+// keep their bytes and the faster comparison: every file of the benchmark designs, up to
+// a 2048 x 2048 PNG of 10 MB, whose hashing would take a whole 16 ms frame. A store of
+// one session (zev-render's) compares nothing later and hashes nothing.
 //
 // Memory: one least-recently-used limit over the kept file bytes, decoded pixels and
 // scaled pixels. A picture whose bytes and pixels alone exceed it is decoded for the
@@ -48,7 +48,7 @@ namespace zev::io {
 class PictureStore {
  public:
   static constexpr std::size_t kDefaultLimit = std::size_t{256} << 20;
-  static constexpr qint64 kDefaultLargeFile = qint64{8} << 20;
+  static constexpr qint64 kDefaultLargeFile = qint64{16} << 20;
 
   class Session;
   enum class Sessions { many, one };
