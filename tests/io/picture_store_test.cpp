@@ -185,6 +185,21 @@ TEST(PictureStore, LargeFileIsRecognisedByItsDigest) {
   }
 }
 
+// A store of one session (zev-render's) keeps no digest of a large file: no later session
+// can take its picture for the file's, which is decoded again.
+TEST(PictureStore, StoreOfOneSessionNeverReusesALargeFileLater) {
+  const test::TempFolder folder;
+  const std::string path = folder.file("picture.bmp");
+  save_bmp(gradient(40, 30, 1), path);
+  PictureStore store(PictureStore::kDefaultLimit, 100, PictureStore::Sessions::one);
+  const PictureStore::Session session(store);
+  const auto picture = session.read(path);
+  EXPECT_EQ(session.read(path), picture);
+  const auto later = PictureStore::Session(store).read(path);
+  EXPECT_NE(later, picture);
+  EXPECT_EQ(later->pixels, picture->pixels);
+}
+
 // A file that comes back after a failure shows again: the failure left nothing stale.
 TEST(PictureStore, FileRepairedAfterAFailureShows) {
   const test::TempFolder folder;
