@@ -4,7 +4,7 @@
 // content made on the way. Each byte enters the digest once, in file order: a read
 // reaching past what is hashed first reads and hashes what lies before it, and finish()
 // hashes whatever the decoder left unread. So the digest is that of the whole file as it
-// was read, the same as digest_picture_file gives for unchanged content.
+// was read. Read without a decoder, finish() alone makes the digest of the whole file.
 
 #include <QByteArray>
 #include <QFile>

@@ -11,24 +11,38 @@ QByteArray read_picture_file(const std::string& path) {
   return read_regular_file(path, allocation_limit_bytes(), "picture");
 }
 
+namespace {
+
+void open_picture_file(QFile& file, const std::string& path) {
+  open_regular_file(file, path, allocation_limit_bytes(), "picture");
+}
+
+// Reads what is left of the file into the digest, failing as reading it whole would.
+void finish_reading(FileStream& content, const std::string& path) {
+  if (!content.finish()) {
+    throw Error("cannot read picture \"" + path + "\": the file cannot be read (" +
+                content.failure().toStdString() + ")");
+  }
+}
+
+}  // namespace
+
 FileDigest digest_picture_file(const std::string& path) {
-  constexpr qint64 kPieceBytes = qint64{1} << 20;
+  QFile file;
+  open_picture_file(file, path);
   FileDigester digester;
-  read_regular_file_in_pieces(path, allocation_limit_bytes(), "picture", kPieceBytes,
-                              [&](const QByteArray& piece) { digester.add(piece); });
+  FileStream content(file, &digester);
+  finish_reading(content, path);
   return digester.result();
 }
 
 render::Picture decode_picture_file(const std::string& path, FileDigest* digest) {
   QFile file;
-  open_regular_file(file, path, allocation_limit_bytes(), "picture");
+  open_picture_file(file, path);
   FileDigester digester;
   FileStream content(file, digest != nullptr ? &digester : nullptr);
   render::Picture picture = decode_picture(content, path);
-  if (!content.finish()) {
-    throw Error("cannot read picture \"" + path + "\": the file cannot be read (" +
-                content.failure().toStdString() + ")");
-  }
+  finish_reading(content, path);
   if (digest != nullptr) {
     *digest = digester.result();
   }

@@ -1,7 +1,6 @@
 #include "io/regular_file.h"
 
 #include <QFile>
-#include <algorithm>
 
 #include "io/platform_files.h"
 #include "render/error.h"
@@ -42,10 +41,6 @@ std::string size_text(qint64 bytes) {
              : std::to_string(bytes) + " bytes";
 }
 
-}  // namespace
-
-namespace {
-
 [[noreturn]] void fail(const std::string& path, const std::string& what, const std::string& cause) {
   throw Error("cannot read " + what + " \"" + path + "\": " + cause);
 }
@@ -79,22 +74,6 @@ QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const st
   const QByteArray bytes = file.read(file.size());
   check_read(file, path, what);
   return bytes;
-}
-
-void read_regular_file_in_pieces(const std::string& path, qint64 max_bytes, const std::string& what,
-                                 qint64 piece_bytes,
-                                 const std::function<void(const QByteArray&)>& take) {
-  QFile file;
-  open_regular_file(file, path, max_bytes, what);
-  for (qint64 left = file.size(); left > 0;) {
-    const QByteArray piece = file.read(std::min(left, piece_bytes));
-    check_read(file, path, what);
-    if (piece.isEmpty()) {
-      return;  // the file shrank meanwhile
-    }
-    take(piece);
-    left -= piece.size();
-  }
 }
 
 }  // namespace zev::io

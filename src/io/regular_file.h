@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QtGlobal>
-#include <functional>
 #include <string>
 
 namespace zev::io {
@@ -20,11 +19,5 @@ QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const st
 // Opens `file` on `path` for reading, refused in the same cases.
 void open_regular_file(QFile& file, const std::string& path, qint64 max_bytes,
                        const std::string& what);
-
-// The same content, refused in the same cases, handed to `take` in pieces of at most
-// `piece_bytes`, none kept after it is taken.
-void read_regular_file_in_pieces(const std::string& path, qint64 max_bytes, const std::string& what,
-                                 qint64 piece_bytes,
-                                 const std::function<void(const QByteArray&)>& take);
 
 }  // namespace zev::io
