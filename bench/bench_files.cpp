@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include <QImage>
 #include <QString>
@@ -76,7 +78,43 @@ void write_jpeg(const render::Raster& picture, const std::string& path) {
 
 std::optional<BenchFiles> made;
 
+void put_le(std::vector<char>& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+}
+
 }  // namespace
+
+void write_noisy_bmp(const std::string& path, std::uint32_t width, std::uint32_t height, int bits) {
+  const std::uint64_t row = (std::uint64_t{width} * static_cast<unsigned>(bits) / 8 + 3) / 4 * 4;
+  const std::uint64_t size = row * height;
+  std::vector<char> header = {'B', 'M'};
+  put_le(header, static_cast<std::uint32_t>(54 + size), 4);
+  put_le(header, 0, 4);
+  put_le(header, 54, 4);
+  for (const std::uint32_t field : {40U, width, height}) {
+    put_le(header, field, 4);
+  }
+  put_le(header, 1, 2);
+  put_le(header, static_cast<std::uint32_t>(bits), 2);
+  for (const std::uint32_t field : {0U, static_cast<std::uint32_t>(size), 2835U, 2835U, 0U, 0U}) {
+    put_le(header, field, 4);
+  }
+  std::ofstream file(path, std::ios::binary);
+  file.write(header.data(), static_cast<std::streamsize>(header.size()));
+  std::vector<char> piece(std::size_t{1} << 20);
+  std::uint32_t noise = 12345;
+  for (std::uint64_t left = size; left > 0;) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+    for (std::size_t i = 0; i < count; ++i) {
+      noise = noise * 1664525U + 1013904223U;
+      piece[i] = static_cast<char>(noise >> 24);
+    }
+    file.write(piece.data(), static_cast<std::streamsize>(count));
+    left -= count;
+  }
+}
 
 render::Raster noisy_picture(int width, int height, bool with_alpha, unsigned seed) {
   Noise noise(seed);

@@ -3,6 +3,7 @@
 // temporary folder: noisy gradients, so that decoding is as costly as for real
 // pictures, not a run of flat colour that compresses to nothing.
 
+#include <cstdint>
 #include <string>
 
 #include "render/raster.h"
@@ -25,6 +26,10 @@ const BenchFiles& bench_files();
 
 // Removes the folder with the files, if they were made.
 void remove_bench_files();
+
+// An uncompressed BMP file of noise, `bits` 24 or 32 per pixel, written a piece at a
+// time: a file of 100 MB takes 1 MB of memory to write.
+void write_noisy_bmp(const std::string& path, std::uint32_t width, std::uint32_t height, int bits);
 
 // A noisy gradient of the given size, opaque or with blotchy alpha.
 render::Raster noisy_picture(int width, int height, bool with_alpha, unsigned seed);

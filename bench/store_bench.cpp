@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +133,25 @@ void BM_LargeDesignFilesRead(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(total) / (1 << 20);
 }
 
+// What a session costs for one large file that has not changed (a 24 MB BMP, above the
+// threshold for large files): compared with the kept bytes (argument 0: a store that
+// treats no file as large) or read a piece at a time and compared by its digest (1).
+void BM_LargeFileUnchanged(benchmark::State& state) {
+  const std::string path = bench_files().folder + "/large_unchanged.bmp";
+  write_noisy_bmp(path, 4096, 1536, 32);
+  const qint64 large_file = state.range(0) != 0 ? io::PictureStore::kDefaultLargeFile
+                                                : std::numeric_limits<qint64>::max();
+  io::PictureStore store(io::PictureStore::kDefaultLimit, large_file);
+  const auto picture = io::PictureStore::Session(store).read(path);
+  for (auto _ : state) {
+    if (io::PictureStore::Session(store).read(path) != picture) {
+      state.SkipWithError("the unchanged file was decoded again");
+    }
+  }
+  state.counters["held_MB"] = static_cast<double>(store.held_bytes()) / (1 << 20);
+  std::filesystem::remove(path);
+}
+
 // Scaling the decoded background JPEG to the image: the other half of a changed file.
 void BM_LargeBackgroundScaleOnly(benchmark::State& state) {
   const std::string& path = bench_files().photo;
@@ -197,6 +217,12 @@ BENCHMARK(BM_LargeDesignBackgroundChanged)
 BENCHMARK(BM_LargeBackgroundDecodeOnce)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_LargeFileUnchanged)
+    ->ArgName("by_digest")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargeBackgroundScaleOnly)

@@ -130,15 +130,14 @@ std::string cause_of(const QImageReader& reader, const DecoderWarnings& warnings
   return details.empty() ? cause : cause + " (" + details + ")";
 }
 
-// A reader on the bytes; the format comes from the content, whatever the file name says.
+// A reader on the content from its start; the format comes from the content, whatever
+// the file name says.
 struct Decoder {
-  explicit Decoder(const QByteArray& bytes) {
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    reader.setDevice(&buffer);
+  explicit Decoder(QIODevice& content) {
+    content.seek(0);
+    reader.setDevice(&content);
     reader.setAutoTransform(false);
   }
-  QBuffer buffer;
   QImageReader reader;
 };
 
@@ -172,10 +171,10 @@ QImage cleared_image(QSize size, QImage::Format format, const std::string& path)
 // Decodes into a cleared image of the size and format that the decoder produces. When
 // the header did not tell them, a first decode finds them and a second one, into the
 // cleared image, gives the pixels.
-QImage decode_cleared(const QByteArray& bytes, QSize size, QImage::Format format,
+QImage decode_cleared(QIODevice& content, QSize size, QImage::Format format,
                       const DecoderWarnings& warnings, const std::string& path) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    Decoder decoder(bytes);
+    Decoder decoder(content);
     QImage image = format == QImage::Format_Invalid ? QImage() : cleared_image(size, format, path);
     const uchar* cleared = image.constBits();
     read_or_fail(decoder, image, warnings, path);
@@ -207,9 +206,9 @@ std::optional<render::Raster> decode_into_raster(Decoder& decoder, QSize size,
   return raster;
 }
 
-render::Picture decode(const QByteArray& bytes, const std::string& path) {
+render::Picture decode(QIODevice& content, const std::string& path) {
   const DecoderWarnings warnings;
-  Decoder decoder(bytes);
+  Decoder decoder(content);
   const QSize size = decoder.reader.size();
   const bool header_read = size.isValid() && !size.isEmpty();
   if (header_read && exceeds_allocation_limit(size, 4)) {
@@ -225,19 +224,26 @@ render::Picture decode(const QByteArray& bytes, const std::string& path) {
       return render::Picture{std::move(*raster), false, opacity};
     }
   }
-  const QImage image = decode_cleared(bytes, size, format, warnings, path);
+  const QImage image = decode_cleared(content, size, format, warnings, path);
   const auto opacity = image.hasAlphaChannel() ? render::Opacity::unknown : render::Opacity::opaque;
   return render::Picture{copy_as_rgba(image, path), is_indexed(image.format()), opacity};
 }
 
 }  // namespace
 
-render::Picture decode_picture(const QByteArray& bytes, const std::string& path) {
+render::Picture decode_picture(QIODevice& content, const std::string& path) {
   try {
-    return decode(bytes, path);
+    return decode(content, path);
   } catch (const std::bad_alloc&) {
     fail(path, "not enough memory to decode the picture");
   }
+}
+
+render::Picture decode_picture(const QByteArray& bytes, const std::string& path) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return decode_picture(buffer, path);
 }
 
 }  // namespace zev::io

@@ -3,8 +3,10 @@
 // pictures can read the bytes, compare them with what it holds and decode only what is new.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <string>
 
+#include "io/file_digest.h"
 #include "render/picture_source.h"
 
 namespace zev::io {
@@ -14,8 +16,19 @@ namespace zev::io {
 // opened or read, and a file larger than the limit on decoded pictures.
 QByteArray read_picture_file(const std::string& path);
 
+// The digest of the same content, refused in the same cases, read a piece at a time:
+// a large file is never held whole.
+FileDigest digest_picture_file(const std::string& path);
+
 // Decodes picture bytes, converted to straight RGBA (the content decides the format);
 // `path` only names the file in messages. Throws zev::Error naming the file and the cause.
 render::Picture decode_picture(const QByteArray& bytes, const std::string& path);
+// The same from an open random-access device, read from its start.
+render::Picture decode_picture(QIODevice& content, const std::string& path);
+
+// The picture file at `path` decoded as it is read, a piece at a time, so that it is never
+// held whole; the digest of its whole content goes to `digest` when given. Refused as by
+// read_picture_file, failing as decode_picture does.
+render::Picture decode_picture_file(const std::string& path, FileDigest* digest);
 
 }  // namespace zev::io

@@ -1,8 +1,10 @@
 #include "io/picture_store.h"
 
+#include <QFileInfo>
 #include <cassert>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "io/picture_file.h"
@@ -12,14 +14,18 @@
 namespace zev::io {
 namespace {
 
+constexpr std::size_t kDigestCost = sizeof(FileDigest) + 32;
+
 std::size_t pixel_bytes(const render::Raster& raster) {
   return raster.pixels().size() * sizeof(render::Rgba);
 }
 
 struct CostOf {
   std::size_t operator()(const auto& held) const {
-    if constexpr (requires { held.bytes; }) {
-      return static_cast<std::size_t>(held.bytes.size()) + pixel_bytes(held.picture->pixels);
+    if constexpr (requires { held.content; }) {
+      const auto* bytes = std::get_if<QByteArray>(&held.content);
+      return (bytes != nullptr ? static_cast<std::size_t>(bytes->size()) : kDigestCost) +
+             pixel_bytes(held.picture->pixels);
     } else {
       return pixel_bytes(*held.pixels);
     }
@@ -29,20 +35,60 @@ struct CostOf {
 }  // namespace
 
 render::SharedPicture PictureStore::read(const std::string& path) {
-  QByteArray bytes = read_picture_file(path);
+  std::optional<QByteArray> bytes;
   if (const auto found = files_.find(path); found != files_.end()) {
-    const auto& held = std::get<HeldFile>(*found->second);
-    if (held.bytes == bytes) {
+    if (unchanged(std::get<HeldFile>(*found->second), bytes)) {
       touch(found->second);
-      return held.picture;
+      return std::get<HeldFile>(*found->second).picture;
     }
     drop(found->second);
   }
-  auto picture = std::make_shared<const render::Picture>(decode_picture(bytes, path));
-  HeldFile held{path, std::move(bytes), picture};
+  HeldFile held = decode_file(path, std::move(bytes));
+  auto picture = held.picture;
   const std::size_t cost = CostOf{}(held);
   keep(std::move(held), cost);
   return picture;
+}
+
+// A large file is decoded as it is read; the bytes of another are read whole, unless
+// the comparison read them already. A large file's bytes read whole (it grew since) go
+// as soon as the picture is decoded.
+PictureStore::HeldFile PictureStore::decode_file(const std::string& path,
+                                                 std::optional<QByteArray> bytes) const {
+  const bool digests = sessions_ == Sessions::many;
+  HeldFile held{path, {}, nullptr};
+  if (!bytes && QFileInfo(QString::fromStdString(path)).size() > large_file_) {
+    FileDigest digest;
+    held.picture = std::make_shared<const render::Picture>(
+        decode_picture_file(path, digests ? &digest : nullptr));
+    if (digests) {
+      held.content = std::move(digest);
+    }
+    return held;
+  }
+  if (!bytes) {
+    bytes = read_picture_file(path);
+  }
+  held.picture = std::make_shared<const render::Picture>(decode_picture(*bytes, path));
+  if (bytes->size() <= large_file_) {
+    held.content = *std::move(bytes);
+  } else if (digests) {
+    held.content = digest_of(*bytes);
+  }
+  return held;
+}
+
+// Whether the file at the held path still has the held content; `bytes` receives the
+// file's bytes where they were read whole.
+bool PictureStore::unchanged(const HeldFile& held, std::optional<QByteArray>& bytes) const {
+  if (const auto* digest = std::get_if<FileDigest>(&held.content)) {
+    return digest_picture_file(held.path) == *digest;
+  }
+  if (const auto* kept = std::get_if<QByteArray>(&held.content)) {
+    bytes = read_picture_file(held.path);
+    return *bytes == *kept;
+  }
+  return false;
 }
 
 render::SharedRaster PictureStore::scaled(const render::SharedPicture& picture,

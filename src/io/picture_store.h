@@ -15,6 +15,15 @@
 // files would be read 3 to 6 times each per refresh, which alone would take about half
 // of a 16 ms frame; read once per session, the whole refresh takes about 3 ms.
 //
+// Large files (above 16 MB by default) are never held whole: a large picture file is
+// decoded as it is read, a piece at a time (io/file_stream.h), and only the digest of its
+// bytes is kept (io/file_digest.h). A later session reads it a piece at a time again and
+// compares digests. That costs about 1.5 ms per megabyte against 0.65 ms for reading and
+// comparing bytes (BM_LargeFileUnchanged: 37 against 16 ms for 24 MB), so smaller files
+// keep their bytes and the faster comparison: every file of the benchmark designs, up to
+// a 2048 x 2048 PNG of 10 MB, whose hashing would take a whole 16 ms frame. A store of
+// one session (zev-render's) compares nothing later and hashes nothing.
+//
 // Memory: one least-recently-used limit over the kept file bytes, decoded pixels and
 // scaled pixels. A picture whose bytes and pixels alone exceed it is decoded for the
 // session that reads it and not kept. Scaled results are kept only for pictures that
@@ -26,9 +35,11 @@
 #include <cstddef>
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
+#include "io/file_digest.h"
 #include "render/picture_source.h"
 #include "render/scaled_picture.h"
 
@@ -37,10 +48,16 @@ namespace zev::io {
 class PictureStore {
  public:
   static constexpr std::size_t kDefaultLimit = std::size_t{256} << 20;
+  static constexpr qint64 kDefaultLargeFile = qint64{16} << 20;
 
   class Session;
+  enum class Sessions { many, one };
 
-  explicit PictureStore(std::size_t limit_bytes = kDefaultLimit) : limit_(limit_bytes) {}
+  // Files larger than `large_file` bytes are decoded as they are read and recognised by
+  // their digest.
+  explicit PictureStore(std::size_t limit_bytes = kDefaultLimit,
+                        qint64 large_file = kDefaultLargeFile, Sessions sessions = Sessions::many)
+      : limit_(limit_bytes), large_file_(large_file), sessions_(sessions) {}
   PictureStore(const PictureStore&) = delete;
   PictureStore& operator=(const PictureStore&) = delete;
 
@@ -59,7 +76,8 @@ class PictureStore {
   };
   struct HeldFile {
     std::string path;
-    QByteArray bytes;
+    // The bytes, a large file's digest, or nothing in a store of one session.
+    std::variant<std::monostate, QByteArray, FileDigest> content;
     render::SharedPicture picture;
   };
   struct HeldScaled {
@@ -70,9 +88,11 @@ class PictureStore {
   using Position = std::list<Entry>::iterator;
 
   render::SharedPicture read(const std::string& path);
+  HeldFile decode_file(const std::string& path, std::optional<QByteArray> bytes) const;
   render::SharedRaster scaled(const render::SharedPicture& picture,
                               const render::ScaleRequest& request);
 
+  bool unchanged(const HeldFile& held, std::optional<QByteArray>& bytes) const;
   bool holds(const render::Picture* picture) const;
   void keep(Entry entry, std::size_t cost);
   void touch(Position position);
@@ -81,6 +101,8 @@ class PictureStore {
   void drop_least_recent_until_within_limit();
 
   std::size_t limit_;
+  qint64 large_file_;
+  Sessions sessions_;
   std::size_t held_ = 0;
   std::list<Entry> entries_;  // most recently used first
   std::map<std::string, Position> files_;

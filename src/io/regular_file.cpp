@@ -41,28 +41,38 @@ std::string size_text(qint64 bytes) {
              : std::to_string(bytes) + " bytes";
 }
 
+[[noreturn]] void fail(const std::string& path, const std::string& what, const std::string& cause) {
+  throw Error("cannot read " + what + " \"" + path + "\": " + cause);
+}
+
+void check_read(const QFile& file, const std::string& path, const std::string& what) {
+  if (file.error() != QFileDevice::NoError) {
+    fail(path, what, "the file cannot be read (" + file.errorString().toStdString() + ")");
+  }
+}
+
 }  // namespace
 
-QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const std::string& what) {
-  const auto fail = [&](const std::string& cause) {
-    throw Error("cannot read " + what + " \"" + path + "\": " + cause);
-  };
-  QFile file;
+void open_regular_file(QFile& file, const std::string& path, qint64 max_bytes,
+                       const std::string& what) {
   const OpenResult opened = open_for_reading(file, path);
   if (opened.type != std::filesystem::file_type::regular) {
-    fail(opened.failure.empty() ? refusal(opened.type, what) : opened.failure);
+    fail(path, what, opened.failure.empty() ? refusal(opened.type, what) : opened.failure);
   }
   if (!opened.failure.empty()) {
-    fail("it cannot be opened (" + opened.failure + ")");
+    fail(path, what, "it cannot be opened (" + opened.failure + ")");
   }
   if (file.size() > max_bytes) {
-    fail("the file is larger than " + size_text(max_bytes));
+    fail(path, what, "the file is larger than " + size_text(max_bytes));
   }
+}
+
+QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const std::string& what) {
+  QFile file;
+  open_regular_file(file, path, max_bytes, what);
   // The size measured now bounds the read, also when the file grows meanwhile.
   const QByteArray bytes = file.read(file.size());
-  if (file.error() != QFileDevice::NoError) {
-    fail("the file cannot be read (" + file.errorString().toStdString() + ")");
-  }
+  check_read(file, path, what);
   return bytes;
 }
 

@@ -4,6 +4,7 @@
 // device such as /dev/zero would never end, a folder holds no content.
 
 #include <QByteArray>
+#include <QFile>
 #include <QtGlobal>
 #include <string>
 
@@ -14,5 +15,9 @@ namespace zev::io {
 // a device or a socket, a file that cannot be opened or read, and a longer file. `what`
 // names the role of the file in messages: "picture" or "design file".
 QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const std::string& what);
+
+// Opens `file` on `path` for reading, refused in the same cases.
+void open_regular_file(QFile& file, const std::string& path, qint64 max_bytes,
+                       const std::string& what);
 
 }  // namespace zev::io

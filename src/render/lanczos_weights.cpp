@@ -91,37 +91,6 @@ ExactWindow exact_window(Axis axis, int i) {
   return window;
 }
 
-namespace {
-
-// Lanczos-3 sampled at kSamplesPerUnit points per unit of x over [0, 3], with the
-// step to the next sample beside each value, built once. Linear interpolation between
-// samples is within 3e-8 of the kernel (h^2 / 8 times |kernel''| below 3.5), which moves
-// a normalised window's result by well under 1e-6 of full scale.
-constexpr int kSamplesPerUnit = 4096;
-
-struct KernelSample {
-  double value;
-  double step;
-};
-
-const std::vector<KernelSample>& kernel_samples() {
-  static const std::vector<KernelSample> samples = [] {
-    const int count = static_cast<int>(kLobes) * kSamplesPerUnit + 1;
-    std::vector<double> values(static_cast<std::size_t>(count) + 1, 0.0);
-    for (int n = 0; n < count; ++n) {
-      values[static_cast<std::size_t>(n)] = lanczos3(static_cast<double>(n) / kSamplesPerUnit);
-    }
-    std::vector<KernelSample> table(static_cast<std::size_t>(count));
-    for (std::size_t n = 0; n < table.size(); ++n) {
-      table[n] = {values[n], values[n + 1] - values[n]};
-    }
-    return table;
-  }();
-  return samples;
-}
-
-}  // namespace
-
 TapRange taps_with_weight(Axis axis, int i) {
   const Reach reach = reach_of(axis, i);
   const auto limit =
@@ -139,39 +108,6 @@ TapRange taps_with_weight(Axis axis, int i) {
   }
   return range;
 }
-
-namespace {
-
-// The kernel over the taps of output pixel i for windows of thousands of taps, where a
-// sine and a division per tap would cost most of the scale: read from the sampled
-// table, not normalised.
-class SampledKernel {
- public:
-  SampledKernel(Axis axis, int i)
-      : samples_(kernel_samples().data()),
-        last_(static_cast<double>(kernel_samples().size() - 1)),
-        to_sample_(kSamplesPerUnit / reach_of(axis, i).denominator),
-        step_(2LL * axis.out),
-        offset_(axis.out - (2LL * i + 1) * axis.in) {}
-
-  // The value at source pixel j, from the numerator of its distance (numerator_of).
-  double at(int j) const {
-    const auto numerator = static_cast<double>(step_ * j + offset_);
-    const double position = std::min(std::fabs(numerator) * to_sample_, last_);
-    const auto below = static_cast<std::int64_t>(position);
-    const KernelSample& sample = samples_[below];
-    return sample.value + (position - static_cast<double>(below)) * sample.step;
-  }
-
- private:
-  const KernelSample* samples_;
-  double last_;
-  double to_sample_;  // kSamplesPerUnit over the window's denominator
-  std::int64_t step_;
-  std::int64_t offset_;
-};
-
-}  // namespace
 
 // At least as many source pixels as any window of the axis has: the kernel's open
 // support of 6 f pixels holds at most ceil(6 f) pixel centres (a tap exactly 3 f away
@@ -229,13 +165,13 @@ FixedWindow<Weight> mirrored(FixedWindow<Weight> window, Axis axis) {
 // first: which weight takes the rounding difference must not depend on the direction
 // in which a window is read, so a symmetric picture scales to a symmetric result.
 template <typename Weight>
-FixedWindow<Weight> fixed_window(Axis axis, int i, int bits) {
+FixedWindow<Weight> fixed_window(Axis axis, int i, int bits, VectorWidth vectors) {
   if (i < (axis.out + 1) / 2) {
     if constexpr (std::is_same_v<Weight, std::int16_t>) {
       const ExactWindow exact = exact_window(axis, i);
       return {exact.first, quantise<Weight>(exact.weights, bits, std::ldexp(1.0, bits))};
     } else {
-      WideWindow wide(axis, i, bits);
+      WideWindow wide(axis, i, bits, vectors);
       FixedWindow<Weight> window{wide.first(),
                                  std::vector<Weight>(static_cast<std::size_t>(wide.size()))};
       wide.rounded_weights(0, wide.size(), window.weights.data());
@@ -244,7 +180,7 @@ FixedWindow<Weight> fixed_window(Axis axis, int i, int bits) {
       return window;
     }
   }
-  return mirrored(fixed_window<Weight>(axis, axis.out - 1 - i, bits), axis);
+  return mirrored(fixed_window<Weight>(axis, axis.out - 1 - i, bits, vectors), axis);
 }
 
 // The fraction bits of int16 weights for windows of `taps` taps over values up to
@@ -310,33 +246,21 @@ AxisTable narrow_table(const PassAxis& pass, int from, int count) {
   return table;
 }
 
-// Two walks over the kernel of the window's first-half twin: its sum and its largest
-// value (the first of equals), in the twin's own order as rounding the whole window at
-// once takes them, then the rounded weights as they are asked for, in any order.
-WideWindow::WideWindow(Axis axis, int i, int bits)
-    : axis_(axis), twin_(std::min(i, axis.out - 1 - i)), mirrored_(twin_ != i) {
+// The sum of the kernel over the window of the first-half twin, then its rounded weights
+// as they are asked for, in any order.
+WideWindow::WideWindow(Axis axis, int i, int bits, VectorWidth vectors)
+    : axis_(axis), twin_(std::min(i, axis.out - 1 - i)), mirrored_(twin_ != i), vectors_(vectors) {
   const TapRange range = taps_with_weight(axis, twin_);
   twin_first_ = range.first;
   size_ = range.end - range.first;
-  const SampledKernel kernel(axis, twin_);
-  if (size_ <= kKeptValues) {
-    values_.resize(static_cast<std::size_t>(size_));
-  }
-  double sum = 0.0;
-  double largest = 0.0;
-  for (int j = range.first; j < range.end; ++j) {
-    const double value = kernel.at(j);
-    if (!values_.empty()) {
-      values_[static_cast<std::size_t>(j - range.first)] = value;
-    }
-    sum += value;
-    if (j == range.first || value > largest) {
-      largest = value;
-      largest_ = j;
-    }
-  }
-  assert(size_ > 0 && sum > 0.0);
-  scale_ = std::ldexp(1.0, bits) / sum;
+  line_ = KernelLine{2LL * axis.out, axis.out - (2LL * twin_ + 1) * axis.in,
+                     reach_of(axis, twin_).denominator};
+  const KernelSummary kernel = summarise_kernel(line_, twin_first_, size_);
+  assert(kernel.sum > 0.0);
+  scale_ = std::ldexp(1.0, bits) / kernel.sum;
+  // What round_kernel can round: no value is larger than 1.
+  assert(scale_ < 0x1p50);
+  centre_ = kernel.centre;
   left_over_ = std::int64_t{1} << bits;
 }
 
@@ -351,23 +275,8 @@ int WideWindow::mirror_first() const {
 void WideWindow::rounded_weights(int from, int count, std::int64_t* out) {
   assert(from >= 0 && count >= 0 && from + count <= size_);
   // The twin's taps [start, start + count), reversed for a mirrored window.
-  const int start = twin_first_ + (mirrored_ ? size_ - from - count : from);
-  const SampledKernel kernel(axis_, twin_);
-  const double scale = scale_;
-  std::int64_t given_sum = 0;  // in a register, not through `out`
-  for (int k = 0; k < count; ++k) {
-    const double value = values_.empty()
-                             ? kernel.at(start + k)
-                             : values_[static_cast<std::size_t>(start + k - twin_first_)];
-    const double scaled = value * scale + 0.5;
-    const auto whole = static_cast<std::int64_t>(scaled);
-    // floor(scaled), without a branch that the signs of the lobes would make unpredictable.
-    const std::int64_t weight =
-        whole - static_cast<std::int64_t>(static_cast<double>(whole) > scaled);
-    out[k] = weight;
-    given_sum += weight;
-  }
-  left_over_ -= given_sum;
+  const int start = mirrored_ ? size_ - from - count : from;
+  left_over_ -= round_kernel(line_, twin_first_ + start, count, scale_, out, vectors_);
   if (mirrored_) {
     std::reverse(out, out + count);
   }
@@ -376,11 +285,11 @@ void WideWindow::rounded_weights(int from, int count, std::int64_t* out) {
 
 WideWindow::Rest WideWindow::rest() const {
   assert(given_ == size_);
-  const int position = largest_ - twin_first_;
+  const int position = centre_ - twin_first_;
   return {mirrored_ ? size_ - 1 - position : position, left_over_};
 }
 
-template FixedWindow<std::int16_t> fixed_window(Axis, int, int);
-template FixedWindow<std::int64_t> fixed_window(Axis, int, int);
+template FixedWindow<std::int16_t> fixed_window(Axis, int, int, VectorWidth);
+template FixedWindow<std::int64_t> fixed_window(Axis, int, int, VectorWidth);
 
 }  // namespace zev::render::lanczos

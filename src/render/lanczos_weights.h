@@ -7,6 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "render/sampled_kernel.h"
+#include "render/vector_width.h"
+
 namespace zev::render::lanczos {
 
 // Working values of an opaque picture are 8-bit values times 64; weights need more
@@ -63,25 +66,25 @@ struct FixedWindow {
 };
 
 // The fixed-point window of output pixel i: int16 weights from exact_window; int64
-// weights over taps_with_weight, from the kernel sampled at 4096 points per unit and
-// interpolated (within 3e-8 of the kernel, so within about 1e-7 / factor of
-// exact_window), without a sine or a division per tap. The second half of the axis mirrors the
-// first.
+// weights over taps_with_weight, from the sampled kernel (sampled_kernel.h; within about
+// 1e-7 / factor of exact_window), made at `vectors` as WideWindow makes them. The second
+// half of the axis mirrors the first.
 template <typename Weight>
-FixedWindow<Weight> fixed_window(Axis axis, int i, int bits);
-extern template FixedWindow<std::int16_t> fixed_window(Axis, int, int);
-extern template FixedWindow<std::int64_t> fixed_window(Axis, int, int);
+FixedWindow<Weight> fixed_window(Axis axis, int i, int bits,
+                                 VectorWidth vectors = widest_vector_width());
+extern template FixedWindow<std::int16_t> fixed_window(Axis, int, int, VectorWidth);
+extern template FixedWindow<std::int64_t> fixed_window(Axis, int, int, VectorWidth);
 
 // The int64 window of output pixel i, the weights of fixed_window<std::int64_t>, made a
 // piece at a time so that a window of millions of taps is never held whole. Rounding
-// leaves a few units over, which the largest weight takes; that is known only once every
-// weight has been made, so a reader adds rest().difference times the value under
-// rest().position last: the integer sums come out exactly as with the whole window.
+// leaves a few units over, which the weight nearest the centre (the largest) takes; that
+// is known only once every weight has been made, so a reader adds rest().difference times
+// the value under rest().position last: the integer sums come out exactly as with the
+// whole window.
 class WideWindow {
  public:
-  static constexpr int kKeptValues = 1 << 19;  // 4 MB
-
-  WideWindow(Axis axis, int i, int bits);
+  // The weights are the same at every vector width; `vectors` says how they are made.
+  WideWindow(Axis axis, int i, int bits, VectorWidth vectors);
   int first() const;
   // The first source pixel of the window of output pixel out - 1 - i, whose weights are
   // these reversed.
@@ -92,7 +95,7 @@ class WideWindow {
   void rounded_weights(int from, int count, std::int64_t* out);
 
   struct Rest {
-    int position;             // the tap of the largest weight, in this window's order
+    int position;             // the tap nearest the centre, in this window's order
     std::int64_t difference;  // what it takes on top of its rounded weight
   };
   Rest rest() const;
@@ -101,16 +104,15 @@ class WideWindow {
   Axis axis_;
   int twin_;       // the output pixel of the first half whose window this mirrors or is
   bool mirrored_;  // twin_ != i
+  VectorWidth vectors_;
+  KernelLine line_{};  // the twin's taps
   int twin_first_ = 0;
   int size_ = 0;
   double scale_ = 0.0;  // 2^bits over the sum of the kernel's values
-  int largest_ = 0;     // the twin's source pixel under its largest weight
+  int centre_ = 0;      // the twin's source pixel nearest its centre
   // 2^bits less the sum of the weights given so far.
   std::int64_t left_over_ = 0;
   int given_ = 0;
-  // The kernel's values over the twin's taps, kept from the first walk where they take
-  // no more than kKeptValues.
-  std::vector<double> values_;
 };
 
 // The fraction bits of int16 weights for windows of `taps` taps over values up to

@@ -349,7 +349,7 @@ std::optional<Values> held_windows_horizontal_pass(Source& src, int first_line, 
   Values dst(stride * static_cast<std::size_t>(lines));
   std::vector<FixedWindow<std::int64_t>> windows;
   for (int x = 0; x < pass.axis.out; ++x) {
-    windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits));
+    windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits, vectors));
   }
   for (int y = 0; y < lines; ++y) {
     const T* row = src.row(first_line + y);
@@ -393,7 +393,7 @@ std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int line
   WidePairSums sums(lines, pass.taps);
   for (int x = 0; x < (out + 1) / 2; ++x) {
     const int mirror = out - 1 - x;
-    WideWindow window(pass.axis, x, pass.bits);
+    WideWindow window(pass.axis, x, pass.bits, vectors);
     if (!sums.add(src, first_line, window, mirror != x, vectors)) {
       return std::nullopt;
     }
@@ -418,6 +418,7 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
   const auto width = static_cast<std::size_t>(values);
   Values dst(width * static_cast<std::size_t>(count));
   std::vector<std::int64_t> sums(width);
+  std::vector<std::int64_t> mirror_sums(width);
   std::vector<std::int64_t> piece_sums(width);
   std::vector<const T*> rows;
   // The rows read at once are all valid at once: no more than the source holds.
@@ -426,33 +427,73 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
     held = std::min(held, src.held());
   }
   std::vector<std::int64_t> weights(static_cast<std::size_t>(kWidePiece));
-  // Adds the rows [first, first + size) with `size` weights, `held` rows at a time.
-  const auto add_rows = [&](int first, int size, const std::int64_t* row_weights) {
-    for (int part = 0; part < size; part += held) {
-      const int part_size = std::min(held, size - part);
-      rows.resize(static_cast<std::size_t>(part_size));
-      for (int k = 0; k < part_size; ++k) {
-        rows[static_cast<std::size_t>(k)] = src.row(first + part + k);
-      }
-      wide_row_sums(rows.data(), row_weights + part, part_size, values, vectors, piece_sums.data());
-      for (std::size_t v = 0; v < width; ++v) {
-        sums[v] += piece_sums[v];
+  std::vector<std::int64_t> reversed(weights.size());
+  const auto add_piece = [&](std::vector<std::int64_t>& into) {
+    for (std::size_t v = 0; v < width; ++v) {
+      into[v] += piece_sums[v];
+    }
+  };
+  constexpr bool in_place = requires {
+    src.stride;
+  };
+  // Adds the rows [first, first + size) with `size` weights: in place where the source
+  // holds them in memory one stride apart, else `held` rows at a time.
+  const auto add_rows = [&](int first, int size, const std::int64_t* row_weights,
+                            std::vector<std::int64_t>& into) {
+    if constexpr (in_place) {
+      wide_row_sums(src.row(first), src.stride, row_weights, size, values, vectors,
+                    piece_sums.data());
+      add_piece(into);
+    } else {
+      for (int part = 0; part < size; part += held) {
+        const int part_size = std::min(held, size - part);
+        rows.resize(static_cast<std::size_t>(part_size));
+        for (int k = 0; k < part_size; ++k) {
+          rows[static_cast<std::size_t>(k)] = src.row(first + part + k);
+        }
+        wide_row_sums(rows.data(), row_weights + part, part_size, values, vectors,
+                      piece_sums.data());
+        add_piece(into);
       }
     }
   };
-  for (int n = 0; n < count; ++n) {
-    WideWindow window(pass.axis, from + n, pass.bits);
+  const auto put = [&](int row, const std::vector<std::int64_t>& row_sums) {
+    std::int16_t* line = dst.data() + static_cast<std::size_t>(row - from) * width;
+    for (std::size_t v = 0; v < width; ++v) {
+      line[v] = to_working(row_sums[v], shift);
+    }
+  };
+  const int out = pass.axis.out;
+  const auto wanted = [&](int row) { return row >= from && row < from + count; };
+  for (int row = from; row < from + count; ++row) {
+    // Rows in memory are read for a window and its mirror at once. A source that makes
+    // rows as they are asked for keeps the last ones, which serve the next window: it is
+    // read one window at a time.
+    const int mirror = out - 1 - row;
+    const bool pair = in_place && mirror != row && wanted(mirror);
+    if (pair && mirror < row) {
+      continue;  // made with its mirror
+    }
+    WideWindow window(pass.axis, row, pass.bits, vectors);
     const int taps = window.size();
+    const int mirror_first = window.mirror_first();
     std::fill(sums.begin(), sums.end(), 0);
+    std::fill(mirror_sums.begin(), mirror_sums.end(), 0);
     for (int done = 0; done < taps; done += kWidePiece) {
       const int size = std::min(kWidePiece, taps - done);
       window.rounded_weights(done, size, weights.data());
-      add_rows(window.first() + done, size, weights.data());
+      add_rows(window.first() + done, size, weights.data(), sums);
+      if (pair) {
+        std::reverse_copy(weights.begin(), weights.begin() + size, reversed.begin());
+        add_rows(mirror_first + taps - done - size, size, reversed.data(), mirror_sums);
+      }
     }
     const WideWindow::Rest rest = window.rest();
-    add_rows(window.first() + rest.position, 1, &rest.difference);
-    for (std::size_t v = 0; v < width; ++v) {
-      dst.data()[static_cast<std::size_t>(n) * width + v] = to_working(sums[v], shift);
+    add_rows(window.first() + rest.position, 1, &rest.difference, sums);
+    put(row, sums);
+    if (pair) {
+      add_rows(mirror_first + taps - 1 - rest.position, 1, &rest.difference, mirror_sums);
+      put(mirror, mirror_sums);
     }
   }
   return dst;

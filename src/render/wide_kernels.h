@@ -4,6 +4,7 @@
 // AVX2, the four channels of a pixel at once. The sums are exact integers, so every
 // vector width gives the same values.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "render/vector_width.h"
@@ -22,6 +23,11 @@ template <typename T>
 void wide_row_sums(const T* const* rows, const std::int64_t* weights, int taps, int values,
                    VectorWidth vectors, std::int64_t* sums);
 
+// The same over rows one stride (in values) apart, from `first_row`.
+template <typename T>
+void wide_row_sums(const T* first_row, std::size_t stride, const std::int64_t* weights, int taps,
+                   int values, VectorWidth vectors, std::int64_t* sums);
+
 extern template void wide_pixel_sums(const std::uint8_t*, const std::int64_t*, int, VectorWidth,
                                      std::int64_t[4]);
 extern template void wide_pixel_sums(const std::int16_t*, const std::int64_t*, int, VectorWidth,
@@ -29,6 +35,10 @@ extern template void wide_pixel_sums(const std::int16_t*, const std::int64_t*, i
 extern template void wide_row_sums(const std::uint8_t* const*, const std::int64_t*, int, int,
                                    VectorWidth, std::int64_t*);
 extern template void wide_row_sums(const std::int16_t* const*, const std::int64_t*, int, int,
+                                   VectorWidth, std::int64_t*);
+extern template void wide_row_sums(const std::uint8_t*, std::size_t, const std::int64_t*, int, int,
+                                   VectorWidth, std::int64_t*);
+extern template void wide_row_sums(const std::int16_t*, std::size_t, const std::int64_t*, int, int,
                                    VectorWidth, std::int64_t*);
 
 }  // namespace zev::render::lanczos

@@ -117,34 +117,87 @@ const Change kChanges[] = {
 };
 
 // After each change, a new session gives what the plain reader gives: the new picture
-// (scaled from the new pixels too), or the very same error message.
+// (scaled from the new pixels too), or the very same error message; whether the store
+// kept the file's bytes or, as for a large file, only their digest.
 TEST(PictureStore, ChangedFileBehavesAsWithoutAStore) {
   const Raster first = gradient(12, 9, 1);
   const Raster next = gradient(12, 9, 2);
-  for (const Change& change : kChanges) {
-    SCOPED_TRACE(change.name);
-    if (change.root_ignores && ::geteuid() == 0) {
-      continue;
-    }
-    const test::TempFolder folder;
-    const std::string path = folder.file("picture.bmp");
-    save_bmp(first, path);
-    PictureStore store;
-    ASSERT_EQ(std::get<Raster>(through_store(store, path)), first);
-    ASSERT_TRUE(std::holds_alternative<Raster>(scaled_through_store(store, path)));
+  for (const qint64 digest_above : {PictureStore::kDefaultLargeFile, qint64{0}}) {
+    for (const Change& change : kChanges) {
+      SCOPED_TRACE(std::string(change.name) + (digest_above == 0 ? ", kept by digest" : ""));
+      if (change.root_ignores && ::geteuid() == 0) {
+        continue;
+      }
+      const test::TempFolder folder;
+      const std::string path = folder.file("picture.bmp");
+      save_bmp(first, path);
+      PictureStore store(PictureStore::kDefaultLimit, digest_above);
+      ASSERT_EQ(std::get<Raster>(through_store(store, path)), first);
+      ASSERT_TRUE(std::holds_alternative<Raster>(scaled_through_store(store, path)));
 
-    change.apply(path, next);
+      change.apply(path, next);
 
-    const Outcome plain = through(PictureReader(), path);
-    EXPECT_EQ(through_store(store, path), plain);
-    if (const auto* pixels = std::get_if<Raster>(&plain)) {
-      EXPECT_EQ(*pixels, next);
-      EXPECT_EQ(std::get<Raster>(scaled_through_store(store, path)),
-                render::scale_lanczos(next, 5, 4));
-    } else {
-      EXPECT_TRUE(std::holds_alternative<std::string>(scaled_through_store(store, path)));
+      const Outcome plain = through(PictureReader(), path);
+      EXPECT_EQ(through_store(store, path), plain);
+      if (const auto* pixels = std::get_if<Raster>(&plain)) {
+        EXPECT_EQ(*pixels, next);
+        EXPECT_EQ(std::get<Raster>(scaled_through_store(store, path)),
+                  render::scale_lanczos(next, 5, 4));
+      } else {
+        EXPECT_TRUE(std::holds_alternative<std::string>(scaled_through_store(store, path)));
+      }
     }
   }
+}
+
+// A file larger than the threshold is kept as its digest, not its bytes, and an unchanged
+// one is still recognised: the same picture, not decoded again. A change to its last
+// byte, past the first piece that a digest reads, shows. A file of exactly the threshold
+// keeps its bytes.
+TEST(PictureStore, LargeFileIsRecognisedByItsDigest) {
+  const test::TempFolder folder;
+  const std::string path = folder.file("picture.bmp");
+  save_bmp(gradient(700, 500, 1), path);
+  const auto file_bytes = static_cast<qint64>(fs::file_size(path));
+  ASSERT_GT(file_bytes, qint64{1} << 20);
+  const std::size_t pixels = 700 * 500 * 4;
+  for (const qint64 digest_above : {file_bytes - 1, file_bytes}) {
+    SCOPED_TRACE("digest above " + std::to_string(digest_above) + " bytes");
+    PictureStore store(PictureStore::kDefaultLimit, digest_above);
+    const auto picture = PictureStore::Session(store).read(path);
+    if (digest_above < file_bytes) {
+      EXPECT_LT(store.held_bytes(), pixels + 100);
+    } else {
+      EXPECT_EQ(store.held_bytes(), pixels + static_cast<std::size_t>(file_bytes));
+    }
+    EXPECT_EQ(PictureStore::Session(store).read(path), picture);
+
+    const auto before = fs::last_write_time(path);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(file_bytes - 1);
+    file.put('\x5a');
+    file.close();
+    fs::last_write_time(path, before);
+    const auto changed = PictureStore::Session(store).read(path);
+    EXPECT_NE(changed->pixels, picture->pixels);
+    EXPECT_EQ(changed->pixels, PictureReader().read(path)->pixels);
+    save_bmp(gradient(700, 500, 1), path);
+  }
+}
+
+// A store of one session (zev-render's) keeps no digest of a large file: no later session
+// can take its picture for the file's, which is decoded again.
+TEST(PictureStore, StoreOfOneSessionNeverReusesALargeFileLater) {
+  const test::TempFolder folder;
+  const std::string path = folder.file("picture.bmp");
+  save_bmp(gradient(40, 30, 1), path);
+  PictureStore store(PictureStore::kDefaultLimit, 100, PictureStore::Sessions::one);
+  const PictureStore::Session session(store);
+  const auto picture = session.read(path);
+  EXPECT_EQ(session.read(path), picture);
+  const auto later = PictureStore::Session(store).read(path);
+  EXPECT_NE(later, picture);
+  EXPECT_EQ(later->pixels, picture->pixels);
 }
 
 // A file that comes back after a failure shows again: the failure left nothing stale.

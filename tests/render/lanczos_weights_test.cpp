@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/vector_widths.h"
 
 namespace zev::render::lanczos {
 namespace {
@@ -114,6 +117,41 @@ TEST(LanczosWeights, WideWindowsMatchExactWindows) {
       ASSERT_LE(static_cast<double>(*std::max_element(wide.weights.begin(), wide.weights.end())),
                 2147483647.0)
           << name_of(axis) << " pixel " << i;
+    }
+  }
+}
+
+// Wide windows come out the same at every vector width, however they are asked for: whole,
+// or in pieces that do not start on a group of four, forwards or mirrored; and the rest
+// goes to the largest rounded weight.
+TEST(LanczosWeights, WideWindowsAreTheSameAtEveryVectorWidth) {
+  const Axis axes[] = {{5000, 260}, {32768, 1}, {100003, 7}, {15000000, 86}};
+  for (const Axis axis : axes) {
+    const int bits = wide_bits(axis, window_taps(axis));
+    for (const int i : {0, 1, axis.out / 2, axis.out - 1}) {
+      const auto whole = [&](VectorWidth vectors, int piece) {
+        WideWindow window(axis, i, bits, vectors);
+        std::vector<std::int64_t> weights(static_cast<std::size_t>(window.size()));
+        for (int from = 0; from < window.size(); from += piece) {
+          window.rounded_weights(from, std::min(piece, window.size() - from),
+                                 weights.data() + from);
+        }
+        const WideWindow::Rest rest = window.rest();
+        const bool rest_on_largest = weights[static_cast<std::size_t>(rest.position)] ==
+                                     *std::max_element(weights.begin(), weights.end());
+        weights[static_cast<std::size_t>(rest.position)] += rest.difference;
+        return std::pair(weights, rest_on_largest);
+      };
+      const auto [one, rest_on_largest] = whole(VectorWidth::one_pixel, 1 << 30);
+      ASSERT_EQ(sum_of(one), std::int64_t{1} << bits) << name_of(axis) << " pixel " << i;
+      EXPECT_TRUE(rest_on_largest) << name_of(axis) << " pixel " << i;
+      for (const VectorWidth vectors : test::supported_vector_widths()) {
+        for (const int piece : {1 << 30, 7, 65537}) {
+          ASSERT_EQ(whole(vectors, piece).first, one)
+              << name_of(axis) << " pixel " << i << " at " << test::name_of(vectors)
+              << " in pieces of " << piece;
+        }
+      }
     }
   }
 }

@@ -32,9 +32,11 @@ constexpr int kRefused = 2;
 
 // Renders every image first and writes only when all succeeded. One picture session for
 // the run: each picture file is read and decoded once, and every image shows it as it was
-// then.
+// then. No later session compares the files, so none is hashed.
 void render_and_write(const RenderRequest& request, const zev::render::DesignSettings& design) {
-  zev::io::PictureStore store;
+  zev::io::PictureStore store(zev::io::PictureStore::kDefaultLimit,
+                              zev::io::PictureStore::kDefaultLargeFile,
+                              zev::io::PictureStore::Sessions::one);
   const zev::io::PictureStore::Session pictures(store);
   const zev::render::RenderContext ctx{design, pictures};
   if (request.columns != 0) {
