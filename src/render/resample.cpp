@@ -72,6 +72,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -339,7 +340,8 @@ class WidePairSums {
 // The weights of all windows of a horizontal pass are held when they take no more.
 constexpr std::size_t kHeldWeightBytes = std::size_t{4} << 20;
 
-// Horizontal with every window held: each row is read once, in order.
+// Horizontal with every window held: each row is read once, in order, in bands of rows
+// on threads.
 template <typename Source>
 std::optional<Values> held_windows_horizontal_pass(Source& src, int first_line, int lines,
                                                    const PassAxis& pass, VectorWidth vectors) {
@@ -351,23 +353,29 @@ std::optional<Values> held_windows_horizontal_pass(Source& src, int first_line, 
   for (int x = 0; x < pass.axis.out; ++x) {
     windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits, vectors));
   }
-  for (int y = 0; y < lines; ++y) {
-    const T* row = src.row(first_line + y);
-    if (row == nullptr) {
-      return std::nullopt;
-    }
-    std::int16_t* line = dst.data() + static_cast<std::size_t>(y) * stride;
-    for (const FixedWindow<std::int64_t>& window : windows) {
-      std::int64_t sums[kChannels];
-      wide_pixel_sums(row + static_cast<std::size_t>(window.first) * kChannels,
-                      window.weights.data(), static_cast<int>(window.weights.size()), vectors,
-                      sums);
-      for (const std::int64_t sum : sums) {
-        *line++ = to_working(sum, shift);
+  std::atomic<bool> stopped = false;
+  const auto band = [&](int first, int count) {
+    Source reader = src.another_reader();
+    for (int y = first; y < first + count && !stopped; ++y) {
+      const T* row = reader.row(first_line + y);
+      if (row == nullptr) {
+        stopped = true;
+        return;
+      }
+      std::int16_t* line = dst.data() + static_cast<std::size_t>(y) * stride;
+      for (const FixedWindow<std::int64_t>& window : windows) {
+        std::int64_t sums[kChannels];
+        wide_pixel_sums(row + static_cast<std::size_t>(window.first) * kChannels,
+                        window.weights.data(), static_cast<int>(window.weights.size()), vectors,
+                        sums);
+        for (const std::int64_t sum : sums) {
+          *line++ = to_working(sum, shift);
+        }
       }
     }
-  }
-  return dst;
+  };
+  for_each_band(lines, std::int64_t{pass.axis.out} * pass.taps, band);
+  return stopped ? std::nullopt : std::optional<Values>(std::move(dst));
 }
 
 // Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
@@ -390,112 +398,176 @@ std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int line
     return dst.data() + static_cast<std::size_t>(y) * stride +
            static_cast<std::size_t>(x) * kChannels;
   };
-  WidePairSums sums(lines, pass.taps);
-  for (int x = 0; x < (out + 1) / 2; ++x) {
-    const int mirror = out - 1 - x;
-    WideWindow window(pass.axis, x, pass.bits, vectors);
-    if (!sums.add(src, first_line, window, mirror != x, vectors)) {
-      return std::nullopt;
-    }
-    for (int y = 0; y < lines; ++y) {
-      for (int c = 0; c < kChannels; ++c) {
-        pixel(x, y)[c] = to_working(sums.sum(y, c), shift);
-        if (mirror != x) {
-          pixel(mirror, y)[c] = to_working(sums.mirror_sum(y, c), shift);
+  // Bands of the first half's windows, each made with its mirror.
+  std::atomic<bool> stopped = false;
+  const auto band = [&](int first, int count) {
+    Source reader = src.another_reader();
+    WidePairSums sums(lines, pass.taps);
+    for (int x = first; x < first + count && !stopped; ++x) {
+      const int mirror = out - 1 - x;
+      WideWindow window(pass.axis, x, pass.bits, vectors);
+      if (!sums.add(reader, first_line, window, mirror != x, vectors)) {
+        stopped = true;
+        return;
+      }
+      for (int y = 0; y < lines; ++y) {
+        for (int c = 0; c < kChannels; ++c) {
+          pixel(x, y)[c] = to_working(sums.sum(y, c), shift);
+          if (mirror != x) {
+            pixel(mirror, y)[c] = to_working(sums.mirror_sum(y, c), shift);
+          }
         }
       }
     }
-  }
-  return dst;
+  };
+  for_each_band((out + 1) / 2, std::int64_t{2} * lines * pass.taps, band);
+  return stopped ? std::nullopt : std::optional<Values>(std::move(dst));
 }
 
-// Vertical: output rows [from, from + count) of `values` values each.
+// One band's wide vertical windows: the sums of every value of an output row (and of its
+// mirror, which has the same weights reversed), over the rows of the band's own reader.
 template <typename Source>
-Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
-                          VectorWidth vectors) {
-  using T = std::remove_cvref_t<decltype(*src.row(0))>;
-  const int shift = shift_for<T>(pass.bits);
-  const auto width = static_cast<std::size_t>(values);
-  Values dst(width * static_cast<std::size_t>(count));
-  std::vector<std::int64_t> sums(width);
-  std::vector<std::int64_t> mirror_sums(width);
-  std::vector<std::int64_t> piece_sums(width);
-  std::vector<const T*> rows;
-  // The rows read at once are all valid at once: no more than the source holds.
-  int held = kWidePiece;
-  if constexpr (requires { src.held(); }) {
-    held = std::min(held, src.held());
+class WideColumnSums {
+ public:
+  using T = std::remove_cvref_t<decltype(*std::declval<Source&>().row(0))>;
+  // Rows in memory are read in place, one stride apart.
+  static constexpr bool kInPlace = requires(Source s) { s.stride; };
+
+  WideColumnSums(Source reader, int values)
+      : reader_(std::move(reader)),
+        values_(values),
+        sums_(static_cast<std::size_t>(values)),
+        mirror_sums_(sums_.size()),
+        piece_sums_(sums_.size()),
+        weights_(static_cast<std::size_t>(kWidePiece)),
+        reversed_(weights_.size()) {
+    // The rows read at once are all valid at once: no more than the source holds.
+    if constexpr (requires { reader_.held(); }) {
+      held_ = std::min(held_, reader_.held());
+    }
   }
-  std::vector<std::int64_t> weights(static_cast<std::size_t>(kWidePiece));
-  std::vector<std::int64_t> reversed(weights.size());
-  const auto add_piece = [&](std::vector<std::int64_t>& into) {
-    for (std::size_t v = 0; v < width; ++v) {
-      into[v] += piece_sums[v];
-    }
-  };
-  constexpr bool in_place = requires {
-    src.stride;
-  };
-  // Adds the rows [first, first + size) with `size` weights: in place where the source
-  // holds them in memory one stride apart, else `held` rows at a time.
-  const auto add_rows = [&](int first, int size, const std::int64_t* row_weights,
-                            std::vector<std::int64_t>& into) {
-    if constexpr (in_place) {
-      wide_row_sums(src.row(first), src.stride, row_weights, size, values, vectors,
-                    piece_sums.data());
-      add_piece(into);
-    } else {
-      for (int part = 0; part < size; part += held) {
-        const int part_size = std::min(held, size - part);
-        rows.resize(static_cast<std::size_t>(part_size));
-        for (int k = 0; k < part_size; ++k) {
-          rows[static_cast<std::size_t>(k)] = src.row(first + part + k);
-        }
-        wide_row_sums(rows.data(), row_weights + part, part_size, values, vectors,
-                      piece_sums.data());
-        add_piece(into);
-      }
-    }
-  };
-  const auto put = [&](int row, const std::vector<std::int64_t>& row_sums) {
-    std::int16_t* line = dst.data() + static_cast<std::size_t>(row - from) * width;
-    for (std::size_t v = 0; v < width; ++v) {
-      line[v] = to_working(row_sums[v], shift);
-    }
-  };
-  const int out = pass.axis.out;
-  const auto wanted = [&](int row) { return row >= from && row < from + count; };
-  for (int row = from; row < from + count; ++row) {
-    // Rows in memory are read for a window and its mirror at once. A source that makes
-    // rows as they are asked for keeps the last ones, which serve the next window: it is
-    // read one window at a time.
-    const int mirror = out - 1 - row;
-    const bool pair = in_place && mirror != row && wanted(mirror);
-    if (pair && mirror < row) {
-      continue;  // made with its mirror
-    }
+
+  // Output row `row` into `line`, and its mirror's into `mirror_line` unless that is
+  // nullptr.
+  void make(const PassAxis& pass, int row, std::int16_t* line, std::int16_t* mirror_line,
+            VectorWidth vectors) {
     WideWindow window(pass.axis, row, pass.bits, vectors);
     const int taps = window.size();
     const int mirror_first = window.mirror_first();
-    std::fill(sums.begin(), sums.end(), 0);
-    std::fill(mirror_sums.begin(), mirror_sums.end(), 0);
+    std::fill(sums_.begin(), sums_.end(), 0);
+    std::fill(mirror_sums_.begin(), mirror_sums_.end(), 0);
     for (int done = 0; done < taps; done += kWidePiece) {
       const int size = std::min(kWidePiece, taps - done);
-      window.rounded_weights(done, size, weights.data());
-      add_rows(window.first() + done, size, weights.data(), sums);
-      if (pair) {
-        std::reverse_copy(weights.begin(), weights.begin() + size, reversed.begin());
-        add_rows(mirror_first + taps - done - size, size, reversed.data(), mirror_sums);
+      window.rounded_weights(done, size, weights_.data());
+      add_rows(window.first() + done, size, weights_.data(), sums_, vectors);
+      if (mirror_line != nullptr) {
+        std::reverse_copy(weights_.begin(), weights_.begin() + size, reversed_.begin());
+        add_rows(mirror_first + taps - done - size, size, reversed_.data(), mirror_sums_, vectors);
       }
     }
     const WideWindow::Rest rest = window.rest();
-    add_rows(window.first() + rest.position, 1, &rest.difference, sums);
-    put(row, sums);
-    if (pair) {
-      add_rows(mirror_first + taps - 1 - rest.position, 1, &rest.difference, mirror_sums);
-      put(mirror, mirror_sums);
+    const int shift = shift_for<T>(pass.bits);
+    add_rows(window.first() + rest.position, 1, &rest.difference, sums_, vectors);
+    put(sums_, shift, line);
+    if (mirror_line != nullptr) {
+      add_rows(mirror_first + taps - 1 - rest.position, 1, &rest.difference, mirror_sums_, vectors);
+      put(mirror_sums_, shift, mirror_line);
     }
   }
+
+ private:
+  // Adds the rows [first, first + size) with `size` weights: in place where the source
+  // holds them in memory, else `held_` rows at a time.
+  void add_rows(int first, int size, const std::int64_t* weights, std::vector<std::int64_t>& into,
+                VectorWidth vectors) {
+    if constexpr (kInPlace) {
+      wide_row_sums(reader_.row(first), reader_.stride, weights, size, values_, vectors,
+                    piece_sums_.data());
+      add_piece(into);
+    } else {
+      for (int part = 0; part < size; part += held_) {
+        const int part_size = std::min(held_, size - part);
+        rows_.resize(static_cast<std::size_t>(part_size));
+        for (int k = 0; k < part_size; ++k) {
+          rows_[static_cast<std::size_t>(k)] = reader_.row(first + part + k);
+        }
+        wide_row_sums(rows_.data(), weights + part, part_size, values_, vectors,
+                      piece_sums_.data());
+        add_piece(into);
+      }
+    }
+  }
+
+  void add_piece(std::vector<std::int64_t>& into) const {
+    for (std::size_t v = 0; v < into.size(); ++v) {
+      into[v] += piece_sums_[v];
+    }
+  }
+
+  static void put(const std::vector<std::int64_t>& sums, int shift, std::int16_t* line) {
+    for (std::size_t v = 0; v < sums.size(); ++v) {
+      line[v] = to_working(sums[v], shift);
+    }
+  }
+
+  Source reader_;
+  int values_;
+  int held_ = kWidePiece;
+  std::vector<std::int64_t> sums_;
+  std::vector<std::int64_t> mirror_sums_;
+  std::vector<std::int64_t> piece_sums_;
+  std::vector<std::int64_t> weights_;
+  std::vector<std::int64_t> reversed_;
+  std::vector<const T*> rows_;
+};
+
+// The rows of premultiplied values that bands may hold at once.
+constexpr std::size_t kBandRowBytes = std::size_t{32} << 20;
+
+// How many bands may each hold the rows that a source of premultiplied rows keeps.
+template <typename Source>
+int bands_that_fit(const Source& src, int values) {
+  if constexpr (requires { src.held(); }) {
+    const std::size_t held_bytes = static_cast<std::size_t>(src.held()) * sizeof(std::int16_t) *
+                                   static_cast<std::size_t>(values);
+    return static_cast<int>(std::max<std::size_t>(1, kBandRowBytes / held_bytes));
+  }
+  return std::numeric_limits<int>::max();
+}
+
+// Vertical: output rows [from, from + count) of `values` values each, in bands of windows
+// on threads. Rows in memory are read for a window and its mirror at once. A source that
+// makes rows as they are asked for keeps the last ones, which serve the next window: it is
+// read one window at a time.
+template <typename Source>
+Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
+                          VectorWidth vectors) {
+  const auto width = static_cast<std::size_t>(values);
+  Values dst(width * static_cast<std::size_t>(count));
+  const auto line = [&](int row) {
+    return dst.data() + static_cast<std::size_t>(row - from) * width;
+  };
+  const int out = pass.axis.out;
+  const auto paired = [&](int row) {
+    const int mirror = out - 1 - row;
+    return WideColumnSums<Source>::kInPlace && mirror != row && mirror >= from &&
+           mirror < from + count;
+  };
+  std::vector<int> made;  // the rows whose windows are made; a pair by its first row
+  for (int row = from; row < from + count; ++row) {
+    if (!paired(row) || row < out - 1 - row) {
+      made.push_back(row);
+    }
+  }
+  const auto band = [&](int first, int band_count) {
+    WideColumnSums<Source> sums(src.another_reader(), values);
+    for (int k = first; k < first + band_count; ++k) {
+      const int row = made[static_cast<std::size_t>(k)];
+      sums.make(pass, row, line(row), paired(row) ? line(out - 1 - row) : nullptr, vectors);
+    }
+  };
+  for_each_band(static_cast<int>(made.size()), std::int64_t{2} * values * pass.taps, band,
+                bands_that_fit(src, values));
   return dst;
 }
 
@@ -528,9 +600,6 @@ std::optional<Values> horizontal_pass(Source& src, int first_line, int lines, co
   return stopped ? std::nullopt : std::optional<Values>(std::move(dst));
 }
 
-// The rows of premultiplied values that bands may hold at once.
-constexpr std::size_t kBandRowBytes = std::size_t{32} << 20;
-
 // Vertical pass: output rows [from, from + count) of `values` values each, from the rows
 // of the source. Bands of output rows run on threads, each with its own reader.
 template <typename Source>
@@ -541,12 +610,6 @@ Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, in
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   Values dst(static_cast<std::size_t>(values) * static_cast<std::size_t>(count));
-  int most_bands = std::numeric_limits<int>::max();
-  if constexpr (requires { src.held(); }) {  // a reader that makes and keeps rows
-    const std::size_t held_bytes = static_cast<std::size_t>(src.held()) * sizeof(std::int16_t) *
-                                   static_cast<std::size_t>(values);
-    most_bands = static_cast<int>(std::max<std::size_t>(1, kBandRowBytes / held_bytes));
-  }
   const auto band = [&](int first, int band_count) {
     Source reader = src.another_reader();
     run_vertical<T>(
@@ -554,7 +617,7 @@ Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, in
         narrow_table(pass, from + first, band_count), vectors,
         dst.data() + static_cast<std::size_t>(first) * static_cast<std::size_t>(values));
   };
-  for_each_band(count, std::int64_t{values} * pass.taps, band, most_bands);
+  for_each_band(count, std::int64_t{values} * pass.taps, band, bands_that_fit(src, values));
   return dst;
 }
 
