@@ -488,6 +488,8 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
       // horizontal pass first and vertical pass first.
       {{1200, 700, 256, 256}, {{0, 256}, {127, 2}, {255, 1}}},
       {{500, 1400, 256, 256}, {{0, 256}, {128, 1}}},
+      // Windows too long to hold all at once, in bands of window pairs.
+      {{200000, 8, 40, 8}, {{0, 8}, {3, 2}}},
   };
   for (const Case& c : cases) {
     const auto [src_w, src_h, width, height] = c.size;
