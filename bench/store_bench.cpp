@@ -123,7 +123,7 @@ void BM_LargeDesignFilesRead(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (const auto& [path, bytes] : kept) {
-      benchmark::DoNotOptimize(io::read_picture_file(path) == bytes);
+      benchmark::DoNotOptimize(io::picture_file_holds(path, bytes));
     }
   }
   std::size_t total = 0;

@@ -11,6 +11,10 @@ QByteArray read_picture_file(const std::string& path) {
   return read_regular_file(path, allocation_limit_bytes(), "picture");
 }
 
+bool picture_file_holds(const std::string& path, const QByteArray& bytes) {
+  return regular_file_holds(path, bytes, allocation_limit_bytes(), "picture");
+}
+
 namespace {
 
 void open_picture_file(QFile& file, const std::string& path) {

@@ -16,6 +16,10 @@ namespace zev::io {
 // opened or read, and a file larger than the limit on decoded pictures.
 QByteArray read_picture_file(const std::string& path);
 
+// Whether the file at `path` holds exactly `bytes`, compared a piece at a time as it is
+// read, refused in the same cases.
+bool picture_file_holds(const std::string& path, const QByteArray& bytes);
+
 // The digest of the same content, refused in the same cases, read a piece at a time:
 // a large file is never held whole.
 FileDigest digest_picture_file(const std::string& path);

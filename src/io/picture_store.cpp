@@ -4,7 +4,6 @@
 #include <cassert>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "io/picture_file.h"
@@ -35,29 +34,26 @@ struct CostOf {
 }  // namespace
 
 render::SharedPicture PictureStore::read(const std::string& path) {
-  std::optional<QByteArray> bytes;
   if (const auto found = files_.find(path); found != files_.end()) {
-    if (unchanged(std::get<HeldFile>(*found->second), bytes)) {
+    if (unchanged(std::get<HeldFile>(*found->second))) {
       touch(found->second);
       return std::get<HeldFile>(*found->second).picture;
     }
     drop(found->second);
   }
-  HeldFile held = decode_file(path, std::move(bytes));
+  HeldFile held = decode_file(path);
   auto picture = held.picture;
   const std::size_t cost = CostOf{}(held);
   keep(std::move(held), cost);
   return picture;
 }
 
-// A large file is decoded as it is read; the bytes of another are read whole, unless
-// the comparison read them already. A large file's bytes read whole (it grew since) go
-// as soon as the picture is decoded.
-PictureStore::HeldFile PictureStore::decode_file(const std::string& path,
-                                                 std::optional<QByteArray> bytes) const {
+// A large file is decoded as it is read; the bytes of another are read whole. A large
+// file's bytes read whole (it grew since) go as soon as the picture is decoded.
+PictureStore::HeldFile PictureStore::decode_file(const std::string& path) const {
   const bool digests = sessions_ == Sessions::many;
   HeldFile held{path, {}, nullptr};
-  if (!bytes && QFileInfo(QString::fromStdString(path)).size() > large_file_) {
+  if (QFileInfo(QString::fromStdString(path)).size() > large_file_) {
     FileDigest digest;
     held.picture = std::make_shared<const render::Picture>(
         decode_picture_file(path, digests ? &digest : nullptr));
@@ -66,27 +62,25 @@ PictureStore::HeldFile PictureStore::decode_file(const std::string& path,
     }
     return held;
   }
-  if (!bytes) {
-    bytes = read_picture_file(path);
-  }
-  held.picture = std::make_shared<const render::Picture>(decode_picture(*bytes, path));
-  if (bytes->size() <= large_file_) {
-    held.content = *std::move(bytes);
+  QByteArray bytes = read_picture_file(path);
+  held.picture = std::make_shared<const render::Picture>(decode_picture(bytes, path));
+  if (bytes.size() <= large_file_) {
+    held.content = std::move(bytes);
   } else if (digests) {
-    held.content = digest_of(*bytes);
+    held.content = digest_of(bytes);
   }
   return held;
 }
 
-// Whether the file at the held path still has the held content; `bytes` receives the
-// file's bytes where they were read whole.
-bool PictureStore::unchanged(const HeldFile& held, std::optional<QByteArray>& bytes) const {
+// Whether the file at the held path still has the held content. Kept bytes are compared
+// a piece at a time as the file is read, so an unchanged file is never copied whole; a
+// changed one is read again to be decoded.
+bool PictureStore::unchanged(const HeldFile& held) const {
   if (const auto* digest = std::get_if<FileDigest>(&held.content)) {
     return digest_picture_file(held.path) == *digest;
   }
   if (const auto* kept = std::get_if<QByteArray>(&held.content)) {
-    bytes = read_picture_file(held.path);
-    return *bytes == *kept;
+    return picture_file_holds(held.path, *kept);
   }
   return false;
 }

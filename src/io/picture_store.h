@@ -35,7 +35,6 @@
 #include <cstddef>
 #include <list>
 #include <map>
-#include <optional>
 #include <string>
 #include <variant>
 
@@ -88,11 +87,11 @@ class PictureStore {
   using Position = std::list<Entry>::iterator;
 
   render::SharedPicture read(const std::string& path);
-  HeldFile decode_file(const std::string& path, std::optional<QByteArray> bytes) const;
+  HeldFile decode_file(const std::string& path) const;
   render::SharedRaster scaled(const render::SharedPicture& picture,
                               const render::ScaleRequest& request);
 
-  bool unchanged(const HeldFile& held, std::optional<QByteArray>& bytes) const;
+  bool unchanged(const HeldFile& held) const;
   bool holds(const render::Picture* picture) const;
   void keep(Entry entry, std::size_t cost);
   void touch(Position position);

@@ -16,6 +16,11 @@ namespace zev::io {
 // names the role of the file in messages: "picture" or "design file".
 QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const std::string& what);
 
+// Whether the file at `path` holds exactly `bytes`, compared a piece at a time as it is
+// read, so that an unchanged file is never copied whole. Refused in the same cases.
+bool regular_file_holds(const std::string& path, const QByteArray& bytes, qint64 max_bytes,
+                        const std::string& what);
+
 // Opens `file` on `path` for reading, refused in the same cases.
 void open_regular_file(QFile& file, const std::string& path, qint64 max_bytes,
                        const std::string& what);

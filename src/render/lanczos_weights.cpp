@@ -1,9 +1,12 @@
 #include "render/lanczos_weights.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
+#include <list>
 #include <map>
+#include <mutex>
 #include <numbers>
 #include <type_traits>
 
@@ -216,8 +219,9 @@ PassAxis pass_axis(Axis axis, std::int64_t max_input) {
               : PassAxis{axis, taps, false, wide_bits(axis, taps)};
 }
 
-AxisTable narrow_table(const PassAxis& pass, int from, int count) {
-  assert(pass.narrow);
+namespace {
+
+AxisTable make_narrow_table(const PassAxis& pass, int from, int count) {
   AxisTable table{pass.taps, pass.bits, {}, {}};
   const auto taps = static_cast<std::size_t>(pass.taps);
   table.first.resize(static_cast<std::size_t>(count));
@@ -244,6 +248,50 @@ AxisTable narrow_table(const PassAxis& pass, int from, int count) {
               table.weights.begin() + static_cast<std::ptrdiff_t>(n * taps + offset));
   }
   return table;
+}
+
+// A refresh asks for the same few tables again and again (each render, each stripe, a
+// new picture of a size seen before), and making one costs two sines per tap, on the
+// thread that waits for the scale: the last ones made are kept, for every thread.
+class KeptTables {
+ public:
+  AxisTable table(const PassAxis& pass, int from, int count) {
+    const Key key{pass.axis.in, pass.axis.out, pass.taps, pass.bits, from, count};
+    {
+      const std::lock_guard lock(mutex_);
+      for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->first == key) {
+          kept_.splice(kept_.begin(), kept_, it);
+          return it->second;
+        }
+      }
+    }
+    AxisTable made = make_narrow_table(pass, from, count);
+    if (made.weights.size() * sizeof(std::int16_t) <= kLargestKept) {
+      const std::lock_guard lock(mutex_);
+      kept_.emplace_front(key, made);
+      if (kept_.size() > kMostKept) {
+        kept_.pop_back();
+      }
+    }
+    return made;
+  }
+
+ private:
+  using Key = std::array<int, 6>;
+  static constexpr std::size_t kMostKept = 16;
+  static constexpr std::size_t kLargestKept = std::size_t{256} << 10;
+
+  std::mutex mutex_;
+  std::list<std::pair<Key, AxisTable>> kept_;  // the most recently used first
+};
+
+}  // namespace
+
+AxisTable narrow_table(const PassAxis& pass, int from, int count) {
+  assert(pass.narrow);
+  static KeptTables kept;
+  return kept.table(pass, from, count);
 }
 
 // The sum of the kernel over the window of the first-half twin, then its rounded weights
