@@ -78,11 +78,18 @@ TEST(RegularFileHolds, RefusedAsReadingTheWholeFileIs) {
   std::filesystem::create_directory(directory);
   const std::string large = folder.file("large.png");
   write(large, QByteArray(1000, 'x'));
-  for (const auto& [path, limit] :
-       {std::pair{missing, kLimit}, std::pair{directory, kLimit}, std::pair{large, qint64{999}}}) {
-    const std::string whole = failure_of([&] { read_regular_file(path, limit, "picture"); });
-    EXPECT_FALSE(whole.empty()) << path;
-    EXPECT_EQ(failure_of([&] { regular_file_holds(path, QByteArray(), limit, "picture"); }), whole);
+  const struct {
+    std::string path;
+    qint64 limit;
+  } refusals[] = {{missing, kLimit}, {directory, kLimit}, {large, 999}};
+  for (const auto& refusal : refusals) {
+    const std::string whole =
+        failure_of([&] { read_regular_file(refusal.path, refusal.limit, "picture"); });
+    EXPECT_FALSE(whole.empty()) << refusal.path;
+    EXPECT_EQ(failure_of([&] {
+                regular_file_holds(refusal.path, QByteArray(), refusal.limit, "picture");
+              }),
+              whole);
   }
 }
 
