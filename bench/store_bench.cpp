@@ -133,14 +133,14 @@ void BM_LargeDesignFilesRead(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(total) / (1 << 20);
 }
 
-// What a session costs for one large file that has not changed (a 24 MB BMP, above the
-// threshold for large files): compared with the kept bytes (argument 0: a store that
-// treats no file as large) or read a piece at a time and compared by its digest (1).
+// What a session costs for one large file that has not changed (a 24 MB BMP): compared
+// with the kept bytes (argument 0: a store that treats no file as large) or read a piece
+// at a time and compared by its digest (1: a store that treats it as large).
 void BM_LargeFileUnchanged(benchmark::State& state) {
   const std::string path = bench_files().folder + "/large_unchanged.bmp";
   write_noisy_bmp(path, 4096, 1536, 32);
-  const qint64 large_file = state.range(0) != 0 ? io::PictureStore::kDefaultLargeFile
-                                                : std::numeric_limits<qint64>::max();
+  const qint64 large_file =
+      state.range(0) != 0 ? qint64{16} << 20 : std::numeric_limits<qint64>::max();
   io::PictureStore store(io::PictureStore::kDefaultLimit, large_file);
   const auto picture = io::PictureStore::Session(store).read(path);
   for (auto _ : state) {

@@ -51,22 +51,22 @@ render::SharedPicture PictureStore::read(const std::string& path) {
 // A large file is decoded as it is read; the bytes of another are read whole. A large
 // file's bytes read whole (it grew since) go as soon as the picture is decoded.
 PictureStore::HeldFile PictureStore::decode_file(const std::string& path) const {
-  const bool digests = sessions_ == Sessions::many;
+  const bool compared_later = sessions_ == Sessions::many;
   HeldFile held{path, {}, nullptr};
   if (QFileInfo(QString::fromStdString(path)).size() > large_file_) {
     FileDigest digest;
     held.picture = std::make_shared<const render::Picture>(
-        decode_picture_file(path, digests ? &digest : nullptr));
-    if (digests) {
+        decode_picture_file(path, compared_later ? &digest : nullptr));
+    if (compared_later) {
       held.content = std::move(digest);
     }
     return held;
   }
   QByteArray bytes = read_picture_file(path);
   held.picture = std::make_shared<const render::Picture>(decode_picture(bytes, path));
-  if (bytes.size() <= large_file_) {
+  if (compared_later && bytes.size() <= large_file_) {
     held.content = std::move(bytes);
-  } else if (digests) {
+  } else if (compared_later) {
     held.content = digest_of(bytes);
   }
   return held;

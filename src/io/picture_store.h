@@ -10,19 +10,19 @@
 // A session is the picture source of one refresh, one export render or one zev-render
 // run. It reads each file once, at its first use, and hands out that picture to every
 // later use in the session, so the three renders of a refresh show the same file.
-// Measured (bench/store_bench.cpp): reading and comparing a file costs about 0.2 ms per
-// megabyte, 1.8 ms for the 9 MB of the largest benchmark design. Read at every use, its
-// files would be read 3 to 6 times each per refresh, which alone would take about half
-// of a 16 ms frame; read once per session, the whole refresh takes about 3 ms.
+// Measured (bench/store_bench.cpp): reading a file and comparing it with the kept bytes a
+// piece at a time costs about 0.16 ms per megabyte, 1.4 ms for the 9 MB of the largest
+// benchmark design. Read at every use, its files would be read 3 to 6 times each per
+// refresh; read once per session, the whole refresh takes about 2 ms.
 //
-// Large files (above 16 MB by default) are never held whole: a large picture file is
+// Large files (above 64 MB by default) are never held whole: a large picture file is
 // decoded as it is read, a piece at a time (io/file_stream.h), and only the digest of its
 // bytes is kept (io/file_digest.h). A later session reads it a piece at a time again and
-// compares digests. That costs about 1.5 ms per megabyte against 0.65 ms for reading and
-// comparing bytes (BM_LargeFileUnchanged: 37 against 16 ms for 24 MB), so smaller files
-// keep their bytes and the faster comparison: every file of the benchmark designs, up to
-// a 2048 x 2048 PNG of 10 MB, whose hashing would take a whole 16 ms frame. A store of
-// one session (zev-render's) compares nothing later and hashes nothing.
+// compares digests. That costs about 1.5 ms per megabyte, ten times the byte comparison
+// (BM_LargeFileUnchanged: 37 against 3.7 ms for 24 MB), so every file up to 64 MB, the
+// most that a picture's bytes may take beside its pixels, keeps its bytes and the faster
+// comparison. A store of one session (zev-render's) compares nothing later: it keeps no
+// bytes and hashes nothing.
 //
 // Memory: one least-recently-used limit over the kept file bytes, decoded pixels and
 // scaled pixels. A picture whose bytes and pixels alone exceed it is decoded for the
@@ -47,7 +47,7 @@ namespace zev::io {
 class PictureStore {
  public:
   static constexpr std::size_t kDefaultLimit = std::size_t{256} << 20;
-  static constexpr qint64 kDefaultLargeFile = qint64{16} << 20;
+  static constexpr qint64 kDefaultLargeFile = qint64{64} << 20;
 
   class Session;
   enum class Sessions { many, one };
