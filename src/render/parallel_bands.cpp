@@ -10,7 +10,8 @@
 namespace zev::render {
 namespace {
 
-// About a millisecond of resampling: a band smaller than this is not worth a thread.
+// A million multiply-adds, a quarter of a millisecond of resampling: a band smaller than
+// this is not worth starting a thread for.
 constexpr std::int64_t kWorkPerBand = std::int64_t{1} << 20;
 constexpr int kMostBands = 8;
 
