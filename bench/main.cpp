@@ -1,8 +1,7 @@
 // zev-bench: generates its picture files, runs the benchmarks and closes with one line
 // per speed goal. Goals are judged on CPU time per iteration, the fastest repetition,
 // which a machine shared with other work disturbs least; CPU time counts every thread of
-// the process, since large pictures are scaled on several. The wait after a picture
-// changed is judged on the wall clock, on an idle machine. On a busy machine run
+// the process, whatever a library may start. On a busy machine run
 //   zev-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // so that a benchmark and its partner see the same load.
 
@@ -109,19 +108,15 @@ void print_store_goals(const GoalReporter& r) {
   const std::string changed = "BM_LargeDesignBackgroundChanged";
   const std::string decode = "BM_LargeBackgroundDecodeOnce";
   const std::string scale = "BM_LargeBackgroundScaleOnly";
-  if (const double* c = r.real_ms(changed), *d = r.real_ms(decode); c && d) {
-    print_goal("refresh after the background changed within 1.2 x decoding it once (wall clock)",
-               *c <= 1.2 * *d, format("%.1f ms / %.1f ms = %.2f", *c, *d, *c / *d));
+  if (const double* c = r.ms(changed), *d = r.ms(decode); c && d) {
+    print_goal("refresh after the background changed within 1.2 x decoding it once", *c <= 1.2 * *d,
+               format("%.1f ms / %.1f ms = %.2f", *c, *d, *c / *d));
   }
-  if (const double* c = r.real_ms(changed), *d = r.real_ms(decode), *s = r.real_ms(scale);
-      c && d && s) {
+  if (const double* c = r.ms(changed), *d = r.ms(decode), *s = r.ms(scale); c && d && s) {
     std::printf(
         "     of which decoding %.1f ms, scaling the new background to 256 x 256 %.1f ms,"
         " the rest (reading the files, the renders) %.1f ms\n",
         *d, *s, *c - *d - *s);
-  }
-  if (const double* c = r.ms(changed), *d = r.ms(decode); c && d) {
-    std::printf("     CPU time of all threads: %.1f ms / %.1f ms = %.2f\n", *c, *d, *c / *d);
   }
   if (const double* held = r.held_mb("BM_StoreLimitHolds")) {
     print_goal("store within its 256 MB limit over many pictures", *held <= 256,

@@ -211,12 +211,10 @@ BENCHMARK(BM_LargeDesignStored)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargeDesignBackgroundChanged)
     ->MeasureProcessCPUTime()
-    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargeBackgroundDecodeOnce)
     ->MeasureProcessCPUTime()
-    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargeFileUnchanged)
@@ -227,7 +225,6 @@ BENCHMARK(BM_LargeFileUnchanged)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargeBackgroundScaleOnly)
     ->MeasureProcessCPUTime()
-    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargeDesignFilesRead)

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <list>
 #include <map>
-#include <mutex>
 #include <numbers>
 #include <type_traits>
 
@@ -251,24 +250,20 @@ AxisTable make_narrow_table(const PassAxis& pass, int from, int count) {
 }
 
 // A refresh asks for the same few tables again and again (each render, each stripe, a
-// new picture of a size seen before), and making one costs two sines per tap, on the
-// thread that waits for the scale: the last ones made are kept, for every thread.
+// new picture of a size seen before), and making one costs two sines per tap: the last
+// ones made are kept. Like the rest of the render core, for one thread.
 class KeptTables {
  public:
   AxisTable table(const PassAxis& pass, int from, int count) {
     const Key key{pass.axis.in, pass.axis.out, pass.taps, pass.bits, from, count};
-    {
-      const std::lock_guard lock(mutex_);
-      for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-        if (it->first == key) {
-          kept_.splice(kept_.begin(), kept_, it);
-          return it->second;
-        }
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      if (it->first == key) {
+        kept_.splice(kept_.begin(), kept_, it);
+        return it->second;
       }
     }
     AxisTable made = make_narrow_table(pass, from, count);
     if (made.weights.size() * sizeof(std::int16_t) <= kLargestKept) {
-      const std::lock_guard lock(mutex_);
       kept_.emplace_front(key, made);
       if (kept_.size() > kMostKept) {
         kept_.pop_back();
@@ -282,7 +277,6 @@ class KeptTables {
   static constexpr std::size_t kMostKept = 16;
   static constexpr std::size_t kLargestKept = std::size_t{256} << 10;
 
-  std::mutex mutex_;
   std::list<std::pair<Key, AxisTable>> kept_;  // the most recently used first
 };
 

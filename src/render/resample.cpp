@@ -53,19 +53,15 @@
 // every vector width gives the same bytes. The pass order that costs fewer
 // multiplications goes first; when the horizontal pass goes first, rows are
 // premultiplied one at a time as it reads them. Only the source rows that the wanted
-// output rows reach are read. A pass with enough work runs in bands of rows on several
-// threads (parallel_bands.h), each band with its own reader of the source and writing
-// only its own rows, so the thread count never changes a byte. A picture known to be
-// opaque (Opacity) is not searched for transparency first.
+// output rows reach are read. A picture known to be opaque (Opacity) is not searched for
+// transparency first.
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -81,7 +77,6 @@
 
 #include "render/error.h"
 #include "render/lanczos_weights.h"
-#include "render/parallel_bands.h"
 #include "render/resample_kernels.h"
 #include "render/wide_kernels.h"
 
@@ -116,7 +111,6 @@ struct Rows {
   const T* base;
   std::size_t stride;  // values per row
   int first = 0;       // the row that `base` holds
-  Rows another_reader() const { return *this; }
   const T* row(int y) const { return base + static_cast<std::size_t>(y - first) * stride; }
   const T* pixels(int y, int from, int /*count*/) const {
     return row(y) + static_cast<std::size_t>(from) * kChannels;
@@ -152,7 +146,6 @@ bool has_transparency(const Raster& src, int from, int to) {
 class CheckedOpaqueRows {
  public:
   explicit CheckedOpaqueRows(const Raster& src) : src_(src) {}
-  CheckedOpaqueRows another_reader() const { return CheckedOpaqueRows(src_); }
 
   const std::uint8_t* row(int y) { return pixels(y, 0, src_.width()); }
 
@@ -220,7 +213,6 @@ class PremultipliedRows {
 
   // How many rows stay valid at once.
   int held() const { return static_cast<int>(held_.size()); }
-  PremultipliedRows another_reader() const { return PremultipliedRows(src_, held()); }
 
   const std::int16_t* row(int y) {
     const auto index = static_cast<std::size_t>(y);
@@ -340,8 +332,7 @@ class WidePairSums {
 // The weights of all windows of a horizontal pass are held when they take no more.
 constexpr std::size_t kHeldWeightBytes = std::size_t{4} << 20;
 
-// Horizontal with every window held: each row is read once, in order, in bands of rows
-// on threads.
+// Horizontal with every window held: each row is read once, in order.
 template <typename Source>
 std::optional<Values> held_windows_horizontal_pass(Source& src, int first_line, int lines,
                                                    const PassAxis& pass, VectorWidth vectors) {
@@ -353,29 +344,23 @@ std::optional<Values> held_windows_horizontal_pass(Source& src, int first_line, 
   for (int x = 0; x < pass.axis.out; ++x) {
     windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits, vectors));
   }
-  std::atomic<bool> stopped = false;
-  const auto band = [&](int first, int count) {
-    Source reader = src.another_reader();
-    for (int y = first; y < first + count && !stopped; ++y) {
-      const T* row = reader.row(first_line + y);
-      if (row == nullptr) {
-        stopped = true;
-        return;
-      }
-      std::int16_t* line = dst.data() + static_cast<std::size_t>(y) * stride;
-      for (const FixedWindow<std::int64_t>& window : windows) {
-        std::int64_t sums[kChannels];
-        wide_pixel_sums(row + static_cast<std::size_t>(window.first) * kChannels,
-                        window.weights.data(), static_cast<int>(window.weights.size()), vectors,
-                        sums);
-        for (const std::int64_t sum : sums) {
-          *line++ = to_working(sum, shift);
-        }
+  for (int y = 0; y < lines; ++y) {
+    const T* row = src.row(first_line + y);
+    if (row == nullptr) {
+      return std::nullopt;
+    }
+    std::int16_t* line = dst.data() + static_cast<std::size_t>(y) * stride;
+    for (const FixedWindow<std::int64_t>& window : windows) {
+      std::int64_t sums[kChannels];
+      wide_pixel_sums(row + static_cast<std::size_t>(window.first) * kChannels,
+                      window.weights.data(), static_cast<int>(window.weights.size()), vectors,
+                      sums);
+      for (const std::int64_t sum : sums) {
+        *line++ = to_working(sum, shift);
       }
     }
-  };
-  for_each_band(lines, std::int64_t{pass.axis.out} * pass.taps, band);
-  return stopped ? std::nullopt : std::optional<Values>(std::move(dst));
+  }
+  return dst;
 }
 
 // Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
@@ -398,34 +383,27 @@ std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int line
     return dst.data() + static_cast<std::size_t>(y) * stride +
            static_cast<std::size_t>(x) * kChannels;
   };
-  // Bands of the first half's windows, each made with its mirror.
-  std::atomic<bool> stopped = false;
-  const auto band = [&](int first, int count) {
-    Source reader = src.another_reader();
-    WidePairSums sums(lines, pass.taps);
-    for (int x = first; x < first + count && !stopped; ++x) {
-      const int mirror = out - 1 - x;
-      WideWindow window(pass.axis, x, pass.bits, vectors);
-      if (!sums.add(reader, first_line, window, mirror != x, vectors)) {
-        stopped = true;
-        return;
-      }
-      for (int y = 0; y < lines; ++y) {
-        for (int c = 0; c < kChannels; ++c) {
-          pixel(x, y)[c] = to_working(sums.sum(y, c), shift);
-          if (mirror != x) {
-            pixel(mirror, y)[c] = to_working(sums.mirror_sum(y, c), shift);
-          }
+  WidePairSums sums(lines, pass.taps);
+  for (int x = 0; x < (out + 1) / 2; ++x) {
+    const int mirror = out - 1 - x;
+    WideWindow window(pass.axis, x, pass.bits, vectors);
+    if (!sums.add(src, first_line, window, mirror != x, vectors)) {
+      return std::nullopt;
+    }
+    for (int y = 0; y < lines; ++y) {
+      for (int c = 0; c < kChannels; ++c) {
+        pixel(x, y)[c] = to_working(sums.sum(y, c), shift);
+        if (mirror != x) {
+          pixel(mirror, y)[c] = to_working(sums.mirror_sum(y, c), shift);
         }
       }
     }
-  };
-  for_each_band((out + 1) / 2, std::int64_t{2} * lines * pass.taps, band);
-  return stopped ? std::nullopt : std::optional<Values>(std::move(dst));
+  }
+  return dst;
 }
 
-// One band's wide vertical windows: the sums of every value of an output row (and of its
-// mirror, which has the same weights reversed), over the rows of the band's own reader.
+// Wide vertical windows: the sums of every value of an output row (and of its mirror,
+// which has the same weights reversed), over the rows of a source.
 template <typename Source>
 class WideColumnSums {
  public:
@@ -433,8 +411,8 @@ class WideColumnSums {
   // Rows in memory are read in place, one stride apart.
   static constexpr bool kInPlace = requires(Source s) { s.stride; };
 
-  WideColumnSums(Source reader, int values)
-      : reader_(std::move(reader)),
+  WideColumnSums(Source& reader, int values)
+      : reader_(reader),
         values_(values),
         sums_(static_cast<std::size_t>(values)),
         mirror_sums_(sums_.size()),
@@ -510,7 +488,7 @@ class WideColumnSums {
     }
   }
 
-  Source reader_;
+  Source& reader_;
   int values_;
   int held_ = kWidePiece;
   std::vector<std::int64_t> sums_;
@@ -521,24 +499,9 @@ class WideColumnSums {
   std::vector<const T*> rows_;
 };
 
-// The rows of premultiplied values that bands may hold at once.
-constexpr std::size_t kBandRowBytes = std::size_t{32} << 20;
-
-// How many bands may each hold the rows that a source of premultiplied rows keeps.
-template <typename Source>
-int bands_that_fit(const Source& src, int values) {
-  if constexpr (requires { src.held(); }) {
-    const std::size_t held_bytes = static_cast<std::size_t>(src.held()) * sizeof(std::int16_t) *
-                                   static_cast<std::size_t>(values);
-    return static_cast<int>(std::max<std::size_t>(1, kBandRowBytes / held_bytes));
-  }
-  return std::numeric_limits<int>::max();
-}
-
-// Vertical: output rows [from, from + count) of `values` values each, in bands of windows
-// on threads. Rows in memory are read for a window and its mirror at once. A source that
-// makes rows as they are asked for keeps the last ones, which serve the next window: it is
-// read one window at a time.
+// Vertical: output rows [from, from + count) of `values` values each. Rows in memory are
+// read for a window and its mirror at once. A source that makes rows as they are asked
+// for keeps the last ones, which serve the next window: it is read one window at a time.
 template <typename Source>
 Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
                           VectorWidth vectors) {
@@ -553,21 +516,13 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
     return WideColumnSums<Source>::kInPlace && mirror != row && mirror >= from &&
            mirror < from + count;
   };
-  std::vector<int> made;  // the rows whose windows are made; a pair by its first row
+  WideColumnSums<Source> sums(src, values);
   for (int row = from; row < from + count; ++row) {
-    if (!paired(row) || row < out - 1 - row) {
-      made.push_back(row);
+    if (paired(row) && out - 1 - row < row) {
+      continue;  // made with its mirror
     }
+    sums.make(pass, row, line(row), paired(row) ? line(out - 1 - row) : nullptr, vectors);
   }
-  const auto band = [&](int first, int band_count) {
-    WideColumnSums<Source> sums(src.another_reader(), values);
-    for (int k = first; k < first + band_count; ++k) {
-      const int row = made[static_cast<std::size_t>(k)];
-      sums.make(pass, row, line(row), paired(row) ? line(out - 1 - row) : nullptr, vectors);
-    }
-  };
-  for_each_band(static_cast<int>(made.size()), std::int64_t{2} * values * pass.taps, band,
-                bands_that_fit(src, values));
   return dst;
 }
 
@@ -575,8 +530,7 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
 // Passes
 
 // Horizontal pass over `lines` rows of a source from `first_line`: each row becomes
-// `out` pixels. Stops with nothing when the source gives no row. Bands of rows run on
-// threads, each with its own reader of the source.
+// `out` pixels. Stops with nothing when the source gives no row.
 template <typename Source>
 std::optional<Values> horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
                                       VectorWidth vectors) {
@@ -584,24 +538,15 @@ std::optional<Values> horizontal_pass(Source& src, int first_line, int lines, co
     return wide_horizontal_pass(src, first_line, lines, pass, vectors);
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
-  const auto stride = static_cast<std::size_t>(pass.axis.out) * kChannels;
-  Values dst(stride * static_cast<std::size_t>(lines));
-  const AxisTable table = narrow_table(pass, 0, pass.axis.out);
-  std::atomic<bool> stopped = false;
-  const auto band = [&](int first, int count) {
-    Source reader = src.another_reader();
-    const auto row = [&](int y) -> const T* { return stopped ? nullptr : reader.row(y); };
-    if (!run_horizontal<T>(row, first_line + first, count, table, vectors,
-                           dst.data() + static_cast<std::size_t>(first) * stride)) {
-      stopped = true;
-    }
-  };
-  for_each_band(lines, std::int64_t{pass.axis.out} * pass.taps, band);
-  return stopped ? std::nullopt : std::optional<Values>(std::move(dst));
+  Values dst(static_cast<std::size_t>(pass.axis.out) * kChannels * static_cast<std::size_t>(lines));
+  const bool complete =
+      run_horizontal<T>([&src](int y) { return src.row(y); }, first_line, lines,
+                        narrow_table(pass, 0, pass.axis.out), vectors, dst.data());
+  return complete ? std::optional<Values>(std::move(dst)) : std::nullopt;
 }
 
 // Vertical pass: output rows [from, from + count) of `values` values each, from the rows
-// of the source. Bands of output rows run on threads, each with its own reader.
+// of the source.
 template <typename Source>
 Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
                      VectorWidth vectors) {
@@ -610,14 +555,8 @@ Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, in
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   Values dst(static_cast<std::size_t>(values) * static_cast<std::size_t>(count));
-  const auto band = [&](int first, int band_count) {
-    Source reader = src.another_reader();
-    run_vertical<T>(
-        [&reader](int y) { return reader.row(y); }, values,
-        narrow_table(pass, from + first, band_count), vectors,
-        dst.data() + static_cast<std::size_t>(first) * static_cast<std::size_t>(values));
-  };
-  for_each_band(count, std::int64_t{values} * pass.taps, band, bands_that_fit(src, values));
+  run_vertical<T>([&src](int y) { return src.row(y); }, values, narrow_table(pass, from, count),
+                  vectors, dst.data());
   return dst;
 }
 

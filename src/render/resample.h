@@ -34,9 +34,8 @@ enum class Opacity { unknown, opaque };
 // lie inside the target: the result is `rows.count` rows high and equals those rows of
 // scale_lanczos(src, width, height) byte for byte. Work and memory follow the rows
 // made, not the target's height. `vectors` picks how many values go per instruction (a
-// supported width); every width gives the same bytes. Large pictures are scaled in bands
-// on several threads, with the same bytes. Throws zev::Error when width or height is 0
-// or below.
+// supported width); every width gives the same bytes. Throws zev::Error when width or
+// height is 0 or below.
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
                           VectorWidth vectors = widest_vector_width(),
                           Opacity opacity = Opacity::unknown);

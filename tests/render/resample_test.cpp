@@ -484,11 +484,7 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
       {{1, 300000, 3, 9}, {{0, 1}, {2, 5}, {8, 1}}},
       {{1500, 600, 5, 9}, {{0, 2}, {4, 5}}},
       {{19, 23, 19, 23}, {{3, 11}}},  // the same size: rows of the picture itself
-      // Large enough for the whole picture to be scaled in bands on several threads,
-      // horizontal pass first and vertical pass first.
-      {{1200, 700, 256, 256}, {{0, 256}, {127, 2}, {255, 1}}},
-      {{500, 1400, 256, 256}, {{0, 256}, {128, 1}}},
-      // Windows too long to hold all at once, in bands of window pairs.
+      // Windows too long to hold all at once, over several rows.
       {{200000, 8, 40, 8}, {{0, 8}, {3, 2}}},
   };
   for (const Case& c : cases) {
