@@ -29,7 +29,6 @@ void BM_ExtremePicture(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ExtremePicture)
-    ->MeasureProcessCPUTime()
     ->ArgNames({"src_w", "src_h", "w", "h", "first", "rows", "alpha"})
     // Shape pictures with their proportions kept, at shape size 10 and 55.
     ->Args({1, 60000, 20, 1200000, 599872, 256, 0})

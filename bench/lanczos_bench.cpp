@@ -23,7 +23,6 @@ void BM_Lanczos(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Lanczos)
-    ->MeasureProcessCPUTime()
     ->ArgNames({"src_w", "src_h", "w", "h", "alpha"})
     ->Args({2048, 2048, 256, 256, 0})
     ->Args({512, 512, 40, 260, 0})

@@ -1,7 +1,6 @@
 // zev-bench: generates its picture files, runs the benchmarks and closes with one line
 // per speed goal. Goals are judged on CPU time per iteration, the fastest repetition,
-// which a machine shared with other work disturbs least; CPU time counts every thread of
-// the process, whatever a library may start. On a busy machine run
+// which a machine shared with other work disturbs least. On a busy machine run
 //   zev-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // so that a benchmark and its partner see the same load.
 
@@ -46,7 +45,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
   const double* held_mb(const std::string& name) const { return find(held_mb_, name); }
 
  private:
-  // The benchmark and its arguments, without how it is timed ("/process_time/real_time").
+  // The benchmark and its arguments, without how it is timed ("/real_time").
   static std::string name_of(const Run& run) {
     const std::string& args = run.run_name.args;
     return run.run_name.function_name + (args.empty() ? "" : "/" + args);

@@ -115,18 +115,9 @@ void BM_SliderToCanvasLargeDesign(benchmark::State& state) {
       state, [](render::DesignSettings& design) { use_large_design(design, bench_files().photo); });
 }
 
-BENCHMARK(BM_SliderToCanvasDefaultDesign)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_SliderToCanvasPictureDesign)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_SliderToCanvasLargeDesign)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_SliderToCanvasDefaultDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SliderToCanvasPictureDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SliderToCanvasLargeDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zev::bench

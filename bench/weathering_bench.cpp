@@ -40,9 +40,6 @@ void BM_WeatheringEffects(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WeatheringEffects)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_WeatheringEffects)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 }  // namespace zev::bench

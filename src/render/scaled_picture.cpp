@@ -54,12 +54,9 @@ Raster scale_nearest(const Raster& src, int width, int height) {
 }
 
 Raster scale_palette_by_nearest(const Picture& picture, int width, int height) {
-  if (picture.indexed) {
-    return scale_nearest(picture.pixels, width, height);
-  }
-  check_scale_target(width, height);
-  return scale_lanczos_rows(picture.pixels, width, height, RowWindow{0, height},
-                            widest_vector_width(), picture.opacity);
+  return picture.indexed
+             ? scale_nearest(picture.pixels, width, height)
+             : scale_picture(picture, {width, height, Scaling::lanczos, RowWindow{0, height}});
 }
 
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path, int width,
