@@ -116,42 +116,48 @@ inline void interleave_rows(const std::uint8_t* a, const std::uint8_t* b, __m128
   out[3] = _mm_unpackhi_epi8(high, zero);
 }
 
+// Eight taps of an opaque row at a time, alpha left out: three 16-byte loads at pixels
+// 0, 2 and 4 of the group, each widened by one pshufb into four pairs of taps,
+//   first   R(0,1) G(0,1) B(0,1) R(2,3)    from pixels 0-3
+//   second  R(4,5) G(2,3) B(2,3) G(4,5)    from pixels 2-5
+//   third   R(6,7) G(6,7) B(6,7) B(4,5)    from pixels 4-7
+// so three multiplies where RGBA takes four. 128-bit registers: a 256-bit pshufb could
+// not reach across its halves for this, and splits into two on some processors anyway.
+// Alpha needs no sums: an opaque row's is 255 times the window's weights, which sum to
+// 1 << bits.
+constexpr int kOpaqueGroupPairs = 3;  // weight registers per group of eight taps
+constexpr int kOpaqueTapPairs[kOpaqueGroupPairs][4][2] = {
+    {{0, 1}, {0, 1}, {0, 1}, {2, 3}},
+    {{4, 5}, {2, 3}, {2, 3}, {4, 5}},
+    {{6, 7}, {6, 7}, {6, 7}, {4, 5}},
+};
+
 #if defined(ZEV_CAN_COMPILE_AVX2)
 
-// Eight taps at a time. For 8-bit pixels the in-lane unpacks give the low half of the
-// register pixels 0..3 and the high half pixels 4..7, paired as (0,2), (1,3) and (4,6),
-// (5,7); for working values the halves hold pixels (0,4), (1,5) and (2,6), (3,7).
-template <typename T>
-ZEV_TARGET_AVX2 void horizontal_row_avx2(const T* src, std::int16_t* dst, const AxisTable& table,
-                                         const WeightPair2* pairs, int shift) {
+ZEV_TARGET_AVX2 inline __m256i weights(const WeightPair2& pair) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(pair.lanes));
+}
+
+// Eight taps of working values at a time: the halves of the register hold pixels
+// (0,4), (1,5) and (2,6), (3,7).
+ZEV_TARGET_AVX2 void horizontal_row_avx2(const std::int16_t* src, std::int16_t* dst,
+                                         const AxisTable& table, const WeightPair2* pairs,
+                                         int shift) {
   const int outputs = static_cast<int>(table.first.size());
   const int groups = table.taps / 8;
   const __m256i zero = _mm256_setzero_si256();
   for (int x = 0; x < outputs; ++x) {
-    const T* pixels = window_pixels(src, table, x);
+    const std::int16_t* pixels = window_pixels(src, table, x);
     __m256i sum_a = zero;
     __m256i sum_b = zero;
 #pragma GCC unroll 4
     for (int g = 0; g < groups; ++g) {
-      __m256i even;
-      __m256i odd;
-      if constexpr (sizeof(T) == 1) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + g * 32));
-        const __m256i low = _mm256_unpacklo_epi8(bytes, zero);
-        const __m256i high = _mm256_unpackhi_epi8(bytes, zero);
-        even = _mm256_unpacklo_epi16(low, high);
-        odd = _mm256_unpackhi_epi16(low, high);
-      } else {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + g * 32));
-        const __m256i b =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + g * 32 + 16));
-        even = _mm256_unpacklo_epi16(a, b);
-        odd = _mm256_unpackhi_epi16(a, b);
-      }
-      const __m256i w_even = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs[0].lanes));
-      const __m256i w_odd = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs[1].lanes));
-      sum_a = _mm256_add_epi32(sum_a, _mm256_madd_epi16(even, w_even));
-      sum_b = _mm256_add_epi32(sum_b, _mm256_madd_epi16(odd, w_odd));
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + g * 32));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + g * 32 + 16));
+      sum_a = _mm256_add_epi32(sum_a,
+                               _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights(pairs[0])));
+      sum_b = _mm256_add_epi32(sum_b,
+                               _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights(pairs[1])));
       pairs += 2;
     }
     const __m256i sum = _mm256_add_epi32(sum_a, sum_b);
@@ -160,6 +166,61 @@ ZEV_TARGET_AVX2 void horizontal_row_avx2(const T* src, std::int16_t* dst, const 
                           _mm_cvtsi32_si128(shift));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x * kChannels),
                      _mm_packs_epi32(value, value));
+  }
+}
+
+// A pshufb mask that widens the bytes at `from` (-1 for 0) to eight int16 lanes.
+ZEV_TARGET_AVX2 inline __m128i widen_bytes(std::initializer_list<int> from) {
+  alignas(16) std::int8_t mask[16];
+  int lane = 0;
+  for (const int byte : from) {
+    mask[2 * lane] = static_cast<std::int8_t>(byte);
+    mask[2 * lane + 1] = -128;
+    ++lane;
+  }
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+}
+
+// Four pixels from `at`, widened by `from` and multiplied by their weight pairs.
+ZEV_TARGET_AVX2 inline __m128i multiply(const std::uint8_t* at, __m128i from,
+                                        const WeightPair& weights) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return _mm_madd_epi16(_mm_shuffle_epi8(bytes, from), load(weights));
+}
+
+ZEV_TARGET_AVX2 void horizontal_opaque_row_avx2(const std::uint8_t* src, std::int16_t* dst,
+                                                const AxisTable& table, const WeightPair* pairs,
+                                                int shift) {
+  // Byte 4p + c of a load is channel c of its pixel p.
+  const __m128i first_from = widen_bytes({0, 4, 1, 5, 2, 6, 8, 12});
+  const __m128i second_from = widen_bytes({8, 12, 1, 5, 2, 6, 9, 13});
+  const __m128i third_from = widen_bytes({8, 12, 9, 13, 10, 14, 2, 6});
+  const __m128i alpha = _mm_set1_epi16(255 << kOpaqueFractionBits);
+  const __m128i half = _mm_set1_epi32(1 << (shift - 1));
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  const int outputs = static_cast<int>(table.first.size());
+  const int groups = table.taps / 8;
+  for (int x = 0; x < outputs; ++x) {
+    const std::uint8_t* pixels = window_pixels(src, table, x);
+    __m128i first = _mm_setzero_si128();
+    __m128i second = first;
+    __m128i third = first;
+#pragma GCC unroll 4
+    for (int g = 0; g < groups; ++g) {
+      const std::uint8_t* group = pixels + g * 32;
+      first = _mm_add_epi32(first, multiply(group, first_from, pairs[0]));
+      second = _mm_add_epi32(second, multiply(group + 8, second_from, pairs[1]));
+      third = _mm_add_epi32(third, multiply(group + 16, third_from, pairs[2]));
+      pairs += kOpaqueGroupPairs;
+    }
+    // Lanes 0-2 of each register hold R, G and B; lane 3 holds R, G and B in turn.
+    const __m128i last_lanes =
+        _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_unpackhi_epi32(first, second)),
+                                        _mm_castsi128_ps(third), _MM_SHUFFLE(3, 3, 3, 2)));
+    __m128i value = _mm_add_epi32(_mm_add_epi32(first, second), _mm_add_epi32(third, last_lanes));
+    value = _mm_sra_epi32(_mm_add_epi32(value, half), count);
+    value = _mm_blend_epi16(_mm_packs_epi32(value, value), alpha, 0x08);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x * kChannels), value);
   }
 }
 
@@ -225,8 +286,9 @@ ZEV_TARGET_AVX2 int vertical_values_avx2(const T* const* rows, const std::int32_
 
 // One horizontal pass over rows of T at a vector width. For four pixels it holds, per
 // output pixel and group of four taps, the weight pairs (w0, w2) and (w1, w3), matching
-// the lanes that load_four_pixels and the unpacks below produce; for eight, per group of
-// eight, the pairs that horizontal_row_avx2 needs.
+// the lanes that load_four_pixels and the unpacks below produce; for eight, the weight
+// registers of horizontal_row_avx2 (working values) or horizontal_opaque_row_avx2 (8-bit
+// values, which a pass reads only from opaque pictures).
 template <typename T>
 class HorizontalKernel {
  public:
@@ -239,15 +301,12 @@ class HorizontalKernel {
     const int outputs = static_cast<int>(table.first.size());
     for (int x = 0; x < outputs && (eight_ || four_); ++x) {
       const std::int16_t* w = window_weights(table, x);
-      if (eight_) {
+      if (eight_ && sizeof(T) == 1) {
+        add_opaque_pairs(w);
+      } else if (eight_) {
         for (int k = 0; k < table.taps; k += 8) {
-          if constexpr (sizeof(T) == 1) {
-            wide_pairs_.push_back(weight_pair2(w[k], w[k + 2], w[k + 4], w[k + 6]));
-            wide_pairs_.push_back(weight_pair2(w[k + 1], w[k + 3], w[k + 5], w[k + 7]));
-          } else {
-            wide_pairs_.push_back(weight_pair2(w[k], w[k + 4], w[k + 2], w[k + 6]));
-            wide_pairs_.push_back(weight_pair2(w[k + 1], w[k + 5], w[k + 3], w[k + 7]));
-          }
+          wide_pairs_.push_back(weight_pair2(w[k], w[k + 4], w[k + 2], w[k + 6]));
+          wide_pairs_.push_back(weight_pair2(w[k + 1], w[k + 5], w[k + 3], w[k + 7]));
         }
       } else {
         for (int k = 0; k + 4 <= table.taps; k += 4) {
@@ -262,7 +321,11 @@ class HorizontalKernel {
   void run(const T* src, std::int16_t* dst) const {
 #if defined(ZEV_CAN_COMPILE_AVX2)
     if (eight_) {
-      horizontal_row_avx2(src, dst, table_, wide_pairs_.data(), shift_);
+      if constexpr (sizeof(T) == 1) {
+        horizontal_opaque_row_avx2(src, dst, table_, pairs_.data(), shift_);
+      } else {
+        horizontal_row_avx2(src, dst, table_, wide_pairs_.data(), shift_);
+      }
       return;
     }
 #endif
@@ -284,6 +347,19 @@ class HorizontalKernel {
 
  private:
 #if defined(__SSE2__)
+  // The weight registers of horizontal_opaque_row_avx2 for one window.
+  void add_opaque_pairs(const std::int16_t* w) {
+    for (int k = 0; k < table_.taps; k += 8) {
+      for (const auto& slots : kOpaqueTapPairs) {
+        WeightPair pair{};
+        for (int slot = 0; slot < 4; ++slot) {
+          pair.lanes[slot] = pair_value(w[k + slots[slot][0]], w[k + slots[slot][1]]);
+        }
+        pairs_.push_back(pair);
+      }
+    }
+  }
+
   void run_fours(const T* src, std::int16_t* dst) const {
     const int outputs = static_cast<int>(table_.first.size());
     const int groups = table_.taps / 4;
