@@ -335,10 +335,10 @@ constexpr std::size_t kHeldWeightBytes = std::size_t{4} << 20;
 // Horizontal with every window held: each row is read once, in order.
 template <typename Source>
 std::optional<Values> held_windows_horizontal_pass(Source& src, int first_line, int lines,
-                                                   const PassAxis& pass, VectorWidth vectors) {
+                                                   const PassAxis& pass, std::size_t stride,
+                                                   VectorWidth vectors) {
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   const int shift = shift_for<T>(pass.bits);
-  const auto stride = static_cast<std::size_t>(pass.axis.out) * kChannels;
   Values dst(stride * static_cast<std::size_t>(lines));
   std::vector<FixedWindow<std::int64_t>> windows;
   for (int x = 0; x < pass.axis.out; ++x) {
@@ -368,16 +368,16 @@ std::optional<Values> held_windows_horizontal_pass(Source& src, int first_line, 
 // mirror at a time, and the rows read in pieces.
 template <typename Source>
 std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int lines,
-                                           const PassAxis& pass, VectorWidth vectors) {
+                                           const PassAxis& pass, std::size_t stride,
+                                           VectorWidth vectors) {
   if (static_cast<std::size_t>(pass.axis.out) * static_cast<std::size_t>(pass.taps) *
           sizeof(std::int64_t) <=
       kHeldWeightBytes) {
-    return held_windows_horizontal_pass(src, first_line, lines, pass, vectors);
+    return held_windows_horizontal_pass(src, first_line, lines, pass, stride, vectors);
   }
   using T = std::remove_cvref_t<decltype(*src.pixels(0, 0, 0))>;
   const int out = pass.axis.out;
   const int shift = shift_for<T>(pass.bits);
-  const auto stride = static_cast<std::size_t>(out) * kChannels;
   Values dst(stride * static_cast<std::size_t>(lines));
   const auto pixel = [&](int x, int y) {
     return dst.data() + static_cast<std::size_t>(y) * stride +
@@ -530,18 +530,18 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
 // Passes
 
 // Horizontal pass over `lines` rows of a source from `first_line`: each row becomes
-// `out` pixels. Stops with nothing when the source gives no row.
+// `out` pixels, `stride` values apart. Stops with nothing when the source gives no row.
 template <typename Source>
 std::optional<Values> horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
-                                      VectorWidth vectors) {
+                                      std::size_t stride, VectorWidth vectors) {
   if (!pass.narrow) {
-    return wide_horizontal_pass(src, first_line, lines, pass, vectors);
+    return wide_horizontal_pass(src, first_line, lines, pass, stride, vectors);
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
-  Values dst(static_cast<std::size_t>(pass.axis.out) * kChannels * static_cast<std::size_t>(lines));
+  Values dst(stride * static_cast<std::size_t>(lines));
   const bool complete =
       run_horizontal<T>([&src](int y) { return src.row(y); }, first_line, lines,
-                        narrow_table(pass, 0, pass.axis.out), vectors, dst.data());
+                        narrow_table(pass, 0, pass.axis.out), vectors, dst.data(), stride);
   return complete ? std::optional<Values>(std::move(dst)) : std::nullopt;
 }
 
@@ -617,19 +617,31 @@ LineRange rows_read_first(const Plan& plan) {
   return lines_reached(pass_axis(plan.y, kLimit), plan.rows.first, plan.rows.count);
 }
 
+// Rows that a vertical pass reads down their columns, padded to an odd number of cache
+// lines: the rows of a window then fall into every set of the cache. Unpadded rows of
+// 256 pixels (2 KB) would all meet in two sets, where a window of 48 of them no longer
+// fits, and every row would come from the next cache level.
+std::size_t column_read_stride(int values) {
+  constexpr std::size_t kLine = 64 / sizeof(std::int16_t);
+  const std::size_t lines = (static_cast<std::size_t>(values) + kLine - 1) / kLine;
+  return (lines | 1) * kLine;
+}
+
 template <typename Source>
 std::optional<Values> horizontal_then_vertical(Source& src, const Plan& plan,
                                                std::int64_t max_input) {
   const LineRange lines = rows_read_first(plan);
-  const std::optional<Values> middle = horizontal_pass(src, lines.first, lines.end - lines.first,
-                                                       pass_axis(plan.x, max_input), plan.vectors);
+  const int values = plan.x.out * kChannels;
+  const std::size_t stride = column_read_stride(values);
+  const std::optional<Values> middle =
+      horizontal_pass(src, lines.first, lines.end - lines.first, pass_axis(plan.x, max_input),
+                      stride, plan.vectors);
   if (!middle) {
     return std::nullopt;
   }
-  const auto stride = static_cast<std::size_t>(plan.x.out) * kChannels;
   Rows<std::int16_t> rows{middle->data(), stride, lines.first};
-  return vertical_pass(rows, plan.x.out * kChannels, pass_axis(plan.y, kLimit), plan.rows.first,
-                       plan.rows.count, plan.vectors);
+  return vertical_pass(rows, values, pass_axis(plan.y, kLimit), plan.rows.first, plan.rows.count,
+                       plan.vectors);
 }
 
 template <typename Source>
@@ -637,7 +649,8 @@ Values vertical_then_horizontal(Source& src, const Plan& plan, std::int64_t max_
   const Values middle = vertical_pass(src, plan.x.in * kChannels, pass_axis(plan.y, max_input),
                                       plan.rows.first, plan.rows.count, plan.vectors);
   Rows<std::int16_t> rows{middle.data(), static_cast<std::size_t>(plan.x.in) * kChannels};
-  return *horizontal_pass(rows, 0, plan.rows.count, pass_axis(plan.x, kLimit), plan.vectors);
+  return *horizontal_pass(rows, 0, plan.rows.count, pass_axis(plan.x, kLimit),
+                          static_cast<std::size_t>(plan.x.out) * kChannels, plan.vectors);
 }
 
 // The passes on 8-bit values, or nothing when the picture has transparency. Rows that

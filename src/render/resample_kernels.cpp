@@ -481,9 +481,8 @@ class VerticalKernel {
 
 template <typename T>
 bool run_horizontal(const RowSource<T>& source, int first_row, int rows, const AxisTable& table,
-                    VectorWidth vectors, std::int16_t* dst) {
+                    VectorWidth vectors, std::int16_t* dst, std::size_t stride) {
   const HorizontalKernel<T> kernel(table, vectors);
-  const std::size_t stride = table.first.size() * kChannels;
   for (int y = 0; y < rows; ++y) {
     const T* row = source(first_row + y);
     if (row == nullptr) {
@@ -510,9 +509,9 @@ void run_vertical(const RowSource<T>& source, int values, const AxisTable& table
 }
 
 template bool run_horizontal(const RowSource<std::uint8_t>&, int, int, const AxisTable&,
-                             VectorWidth, std::int16_t*);
+                             VectorWidth, std::int16_t*, std::size_t);
 template bool run_horizontal(const RowSource<std::int16_t>&, int, int, const AxisTable&,
-                             VectorWidth, std::int16_t*);
+                             VectorWidth, std::int16_t*, std::size_t);
 template void run_vertical(const RowSource<std::uint8_t>&, int, const AxisTable&, VectorWidth,
                            std::int16_t*);
 template void run_vertical(const RowSource<std::int16_t>&, int, const AxisTable&, VectorWidth,

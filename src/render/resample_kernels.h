@@ -6,6 +6,7 @@
 // integers that cannot overflow, so every width gives the same values.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -34,11 +35,11 @@ template <typename T>
 using RowSource = std::function<const T*(int row)>;
 
 // The horizontal pass of `table` (all output pixels of the axis) over the rows
-// [first_row, first_row + rows), written one after the other to `dst`. False when the
-// source gives no row.
+// [first_row, first_row + rows), written to `dst` one row every `stride` values. False
+// when the source gives no row.
 template <typename T>
 bool run_horizontal(const RowSource<T>& source, int first_row, int rows, const AxisTable& table,
-                    VectorWidth vectors, std::int16_t* dst);
+                    VectorWidth vectors, std::int16_t* dst, std::size_t stride);
 
 // The vertical pass of `table`: one output row of `values` values per window, written
 // one after the other to `dst`.
@@ -47,9 +48,9 @@ void run_vertical(const RowSource<T>& source, int values, const AxisTable& table
                   VectorWidth vectors, std::int16_t* dst);
 
 extern template bool run_horizontal(const RowSource<std::uint8_t>&, int, int, const AxisTable&,
-                                    VectorWidth, std::int16_t*);
+                                    VectorWidth, std::int16_t*, std::size_t);
 extern template bool run_horizontal(const RowSource<std::int16_t>&, int, int, const AxisTable&,
-                                    VectorWidth, std::int16_t*);
+                                    VectorWidth, std::int16_t*, std::size_t);
 extern template void run_vertical(const RowSource<std::uint8_t>&, int, const AxisTable&,
                                   VectorWidth, std::int16_t*);
 extern template void run_vertical(const RowSource<std::int16_t>&, int, const AxisTable&,
