@@ -620,11 +620,14 @@ LineRange rows_read_first(const Plan& plan) {
 // Rows that a vertical pass reads down their columns, padded to an odd number of cache
 // lines: the rows of a window then fall into every set of the cache. Unpadded rows of
 // 256 pixels (2 KB) would all meet in two sets, where a window of 48 of them no longer
-// fits, and every row would come from the next cache level.
+// fits, and every row would come from the next cache level. Rows shorter than 16 lines
+// are not padded: padding would add much to their memory (a picture may have millions
+// of rows), and a window of them falls into many sets anyway.
 std::size_t column_read_stride(int values) {
   constexpr std::size_t kLine = 64 / sizeof(std::int16_t);
-  const std::size_t lines = (static_cast<std::size_t>(values) + kLine - 1) / kLine;
-  return (lines | 1) * kLine;
+  const auto count = static_cast<std::size_t>(values);
+  const std::size_t lines = (count + kLine - 1) / kLine;
+  return lines >= 16 ? (lines | 1) * kLine : count;
 }
 
 template <typename Source>

@@ -147,11 +147,12 @@ void PrintTo(const SizeCase& c, std::ostream* out) {
   *out << name_of(c);
 }
 
-// Enlargement, reduction, mixed, one axis unchanged, tiny and very wide windows.
+// Enlargement, reduction, mixed, one axis unchanged, tiny and very wide windows; rows
+// across long enough to be padded between the passes (300 x 12 to 130 x 11).
 const SizeCase kSizes[] = {
-    {3, 5, 17, 11},  {64, 48, 7, 5},  {40, 10, 13, 37}, {40, 30, 40, 13}, {30, 40, 13, 40},
-    {2, 2, 3, 3},    {5, 3, 2, 9},    {1, 1, 6, 4},     {97, 3, 1, 1},    {9, 9, 8, 8},
-    {16, 16, 31, 5}, {120, 7, 35, 7}, {200, 9, 11, 9},
+    {3, 5, 17, 11},  {64, 48, 7, 5},  {40, 10, 13, 37}, {40, 30, 40, 13},   {30, 40, 13, 40},
+    {2, 2, 3, 3},    {5, 3, 2, 9},    {1, 1, 6, 4},     {97, 3, 1, 1},      {9, 9, 8, 8},
+    {16, 16, 31, 5}, {120, 7, 35, 7}, {200, 9, 11, 9},  {300, 12, 130, 11},
 };
 
 class ScaleSizes : public ::testing::TestWithParam<SizeCase> {};
