@@ -46,15 +46,16 @@
 // pixels, the same count for the whole axis (padded to a multiple of 8) and always
 // inside the picture, so the inner loops run over whole groups without bounds checks.
 // With SSE2 the taps are multiplied in pairs with pmaddwd (int16 x int16 summed into
-// int32) against weight pairs prepared once per call, with AVX2 eight at a time;
-// plain loops do the same arithmetic. Wide weights are multiplied with the four
-// channels of a pixel at once with AVX2 (32 x 32 -> 64-bit products), one value at a
-// time otherwise. Integer sums that cannot overflow do not depend on their order, so
-// every vector width gives the same bytes. The pass order that costs fewer
-// multiplications goes first; when the horizontal pass goes first, rows are
-// premultiplied one at a time as it reads them. Only the source rows that the wanted
-// output rows reach are read. A picture known to be opaque (Opacity) is not searched for
-// transparency first.
+// int32) against weight pairs prepared once per call, with AVX2 eight at a time, where
+// the 8-bit rows of an opaque picture leave out alpha, whose sums are known; plain loops
+// give the same sums. Wide weights are multiplied with the four channels of a pixel at
+// once with AVX2 (32 x 32 -> 64-bit products), one value at a time otherwise. Integer
+// sums that cannot overflow do not depend on their order, so every vector width gives
+// the same bytes. The pass order that costs fewer multiplications goes first; when the
+// horizontal pass goes first, rows are premultiplied one at a time as it reads them,
+// and its result rows are padded so that the vertical pass's windows stay in the cache.
+// Only the source rows that the wanted output rows reach are read. A picture known to be
+// opaque (Opacity) is not searched for transparency first.
 
 #include <algorithm>
 #include <bit>
@@ -122,17 +123,27 @@ Rows<std::uint8_t> bytes_of(const Raster& src) {
           static_cast<std::size_t>(src.width()) * kChannels};
 }
 
-bool row_is_opaque(std::span<const Rgba> row) {
+bool all_opaque(std::span<const Rgba> pixels) {
   std::uint8_t all = 255;
-  for (const Rgba& pixel : row) {
+  for (const Rgba& pixel : pixels) {
     all &= pixel.a;
   }
   return all == 255;
 }
 
+// The rows [from, to) lie one after the other, so they are searched as one run of
+// pixels, a piece at a time: a picture of millions of one-pixel rows costs no more per
+// pixel than any other, and transparency near the start ends the search early.
 bool has_transparency(const Raster& src, int from, int to) {
-  for (int y = from; y < to; ++y) {
-    if (!row_is_opaque(src.row(y))) {
+  if (from >= to) {
+    return false;
+  }
+  const auto width = static_cast<std::size_t>(src.width());
+  std::span<const Rgba> rest = src.pixels().subspan(static_cast<std::size_t>(from) * width,
+                                                    static_cast<std::size_t>(to - from) * width);
+  constexpr std::size_t kPiece = 16384;
+  for (; !rest.empty(); rest = rest.subspan(std::min(kPiece, rest.size()))) {
+    if (!all_opaque(rest.first(std::min(kPiece, rest.size())))) {
       return true;
     }
   }
@@ -151,7 +162,7 @@ class CheckedOpaqueRows {
 
   const std::uint8_t* pixels(int y, int from, [[maybe_unused]] int count) {
     if (y < checked_first_ || y >= checked_end_) {
-      if (!row_is_opaque(src_.row(y))) {
+      if (!all_opaque(src_.row(y))) {
         return nullptr;
       }
       checked_first_ = y == checked_end_ ? checked_first_ : y;

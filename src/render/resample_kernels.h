@@ -36,7 +36,8 @@ using RowSource = std::function<const T*(int row)>;
 
 // The horizontal pass of `table` (all output pixels of the axis) over the rows
 // [first_row, first_row + rows), written to `dst` one row every `stride` values. False
-// when the source gives no row.
+// when the source gives no row. Rows of 8-bit values must be opaque: their alpha is not
+// summed but known.
 template <typename T>
 bool run_horizontal(const RowSource<T>& source, int first_row, int rows, const AxisTable& table,
                     VectorWidth vectors, std::int16_t* dst, std::size_t stride);

@@ -277,6 +277,26 @@ TEST(ScaleLanczos, ColourUnderAlphaZeroDoesNotTintNeighbours) {
   }
 }
 
+// One transparent pixel far into a picture, past the first many thousand pixels, still
+// makes the whole picture scale on premultiplied colour.
+TEST(ScaleLanczos, TransparencyFarIntoThePictureIsFound) {
+  struct Case {
+    int src_w, src_h, width, height;
+  };
+  for (const Case c : {Case{1, 40000, 1, 400}, Case{300, 300, 290, 30}}) {
+    Raster src(c.src_w, c.src_h, Rgba{100, 100, 100, 255});
+    src.at(c.src_w - 1, c.src_h - 1) = Rgba{255, 0, 255, 0};
+    const Raster out = scale_lanczos(src, c.width, c.height);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const Rgba p = out.at(x, y);
+        ASSERT_TRUE(p.r == p.g && p.g == p.b)
+            << c.src_w << " x " << c.src_h << ", " << where(x, y) << ": " << p;
+      }
+    }
+  }
+}
+
 TEST(ScaleLanczos, TargetOfSizeZeroOrBelowFails) {
   const Raster src(4, 4, test::kWhite);
   const std::tuple<int, int, std::string> cases[] = {
