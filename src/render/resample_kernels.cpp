@@ -1,6 +1,7 @@
 #include "render/resample_kernels.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -301,7 +302,7 @@ class HorizontalKernel {
     const int outputs = static_cast<int>(table.first.size());
     for (int x = 0; x < outputs && (eight_ || four_); ++x) {
       const std::int16_t* w = window_weights(table, x);
-      if (eight_ && sizeof(T) == 1) {
+      if (eight_ && sizeof(T) == 1) {  // 8-bit rows come only from opaque pictures
         add_opaque_pairs(w);
       } else if (eight_) {
         for (int k = 0; k < table.taps; k += 8) {
