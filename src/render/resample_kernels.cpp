@@ -117,15 +117,15 @@ inline void interleave_rows(const std::uint8_t* a, const std::uint8_t* b, __m128
   out[3] = _mm_unpackhi_epi8(high, zero);
 }
 
-// Eight taps of an opaque row at a time, alpha left out: three 16-byte loads at pixels
+// Opaque rows, alpha left out. A group of eight taps is three 16-byte loads at pixels
 // 0, 2 and 4 of the group, each widened by one pshufb into four pairs of taps,
 //   first   R(0,1) G(0,1) B(0,1) R(2,3)    from pixels 0-3
 //   second  R(4,5) G(2,3) B(2,3) G(4,5)    from pixels 2-5
 //   third   R(6,7) G(6,7) B(6,7) B(4,5)    from pixels 4-7
-// so three multiplies where RGBA takes four. 128-bit registers: a 256-bit pshufb could
-// not reach across its halves for this, and splits into two on some processors anyway.
-// Alpha needs no sums: an opaque row's is 255 times the window's weights, which sum to
-// 1 << bits.
+// so three multiplies where RGBA takes four. An AVX2 register holds two groups, the
+// second (eight pixels on) in its high half, since a pshufb does not reach across the
+// halves; a last group of eight goes alone. Alpha needs no sums: an opaque row's is 255
+// times the window's weights, which sum to 1 << bits.
 constexpr int kOpaqueGroupPairs = 3;  // weight registers per group of eight taps
 constexpr int kOpaqueTapPairs[kOpaqueGroupPairs][4][2] = {
     {{0, 1}, {0, 1}, {0, 1}, {2, 3}},
@@ -182,33 +182,62 @@ ZEV_TARGET_AVX2 inline __m128i widen_bytes(std::initializer_list<int> from) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
 }
 
-// Four pixels from `at`, widened by `from` and multiplied by their weight pairs.
+// Four pixels from `at`, widened by `from` and multiplied by the weight pairs in the low
+// half of `pairs`.
 ZEV_TARGET_AVX2 inline __m128i multiply(const std::uint8_t* at, __m128i from,
-                                        const WeightPair& weights) {
+                                        const WeightPair2& pairs) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  return _mm_madd_epi16(_mm_shuffle_epi8(bytes, from), load(weights));
+  return _mm_madd_epi16(_mm_shuffle_epi8(bytes, from),
+                        _mm_load_si128(reinterpret_cast<const __m128i*>(pairs.lanes)));
+}
+
+// The same for the four pixels at `at` and the four eight pixels on, each in its half.
+ZEV_TARGET_AVX2 inline __m256i multiply_two(const std::uint8_t* at, __m256i from,
+                                            const WeightPair2& pairs) {
+  const __m256i bytes = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8 * kChannels)), 1);
+  return _mm256_madd_epi16(_mm256_shuffle_epi8(bytes, from), weights(pairs));
+}
+
+ZEV_TARGET_AVX2 inline __m128i fold(__m256i sums) {
+  return _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
 }
 
 ZEV_TARGET_AVX2 void horizontal_opaque_row_avx2(const std::uint8_t* src, std::int16_t* dst,
-                                                const AxisTable& table, const WeightPair* pairs,
+                                                const AxisTable& table, const WeightPair2* pairs,
                                                 int shift) {
   // Byte 4p + c of a load is channel c of its pixel p.
   const __m128i first_from = widen_bytes({0, 4, 1, 5, 2, 6, 8, 12});
   const __m128i second_from = widen_bytes({8, 12, 1, 5, 2, 6, 9, 13});
   const __m128i third_from = widen_bytes({8, 12, 9, 13, 10, 14, 2, 6});
+  const __m256i first_from_two = _mm256_broadcastsi128_si256(first_from);
+  const __m256i second_from_two = _mm256_broadcastsi128_si256(second_from);
+  const __m256i third_from_two = _mm256_broadcastsi128_si256(third_from);
   const __m128i alpha = _mm_set1_epi16(255 << kOpaqueFractionBits);
   const __m128i half = _mm_set1_epi32(1 << (shift - 1));
   const __m128i count = _mm_cvtsi32_si128(shift);
   const int outputs = static_cast<int>(table.first.size());
-  const int groups = table.taps / 8;
+  const int steps = table.taps / 16;
+  const bool last_group = table.taps % 16 != 0;
   for (int x = 0; x < outputs; ++x) {
     const std::uint8_t* pixels = window_pixels(src, table, x);
-    __m128i first = _mm_setzero_si128();
-    __m128i second = first;
-    __m128i third = first;
-#pragma GCC unroll 4
-    for (int g = 0; g < groups; ++g) {
-      const std::uint8_t* group = pixels + g * 32;
+    __m256i first_two = _mm256_setzero_si256();
+    __m256i second_two = first_two;
+    __m256i third_two = first_two;
+#pragma GCC unroll 1
+    for (int step = 0; step < steps; ++step) {
+      const std::uint8_t* group = pixels + step * 16 * kChannels;
+      first_two = _mm256_add_epi32(first_two, multiply_two(group, first_from_two, pairs[0]));
+      second_two = _mm256_add_epi32(second_two, multiply_two(group + 8, second_from_two, pairs[1]));
+      third_two = _mm256_add_epi32(third_two, multiply_two(group + 16, third_from_two, pairs[2]));
+      pairs += kOpaqueGroupPairs;
+    }
+    __m128i first = fold(first_two);
+    __m128i second = fold(second_two);
+    __m128i third = fold(third_two);
+    if (last_group) {
+      const std::uint8_t* group = pixels + steps * 16 * kChannels;
       first = _mm_add_epi32(first, multiply(group, first_from, pairs[0]));
       second = _mm_add_epi32(second, multiply(group + 8, second_from, pairs[1]));
       third = _mm_add_epi32(third, multiply(group + 16, third_from, pairs[2]));
@@ -323,7 +352,7 @@ class HorizontalKernel {
 #if defined(ZEV_CAN_COMPILE_AVX2)
     if (eight_) {
       if constexpr (sizeof(T) == 1) {
-        horizontal_opaque_row_avx2(src, dst, table_, pairs_.data(), shift_);
+        horizontal_opaque_row_avx2(src, dst, table_, wide_pairs_.data(), shift_);
       } else {
         horizontal_row_avx2(src, dst, table_, wide_pairs_.data(), shift_);
       }
@@ -348,15 +377,25 @@ class HorizontalKernel {
 
  private:
 #if defined(__SSE2__)
-  // The weight registers of horizontal_opaque_row_avx2 for one window.
+  // The weight registers of horizontal_opaque_row_avx2 for one window: per step of
+  // sixteen taps, one register of pairs for both groups of eight, the first in the low
+  // half; a last group of eight alone has its pairs in the low half.
   void add_opaque_pairs(const std::int16_t* w) {
-    for (int k = 0; k < table_.taps; k += 8) {
-      for (const auto& slots : kOpaqueTapPairs) {
-        WeightPair pair{};
-        for (int slot = 0; slot < 4; ++slot) {
-          pair.lanes[slot] = pair_value(w[k + slots[slot][0]], w[k + slots[slot][1]]);
+    const auto put = [&](int group, int r, std::int32_t* lanes) {
+      for (int slot = 0; slot < 4; ++slot) {
+        const auto& taps = kOpaqueTapPairs[r][slot];
+        lanes[slot] = pair_value(w[group * 8 + taps[0]], w[group * 8 + taps[1]]);
+      }
+    };
+    const int groups = table_.taps / 8;
+    for (int group = 0; group < groups; group += 2) {
+      for (int r = 0; r < kOpaqueGroupPairs; ++r) {
+        WeightPair2 pair{};
+        put(group, r, pair.lanes);
+        if (group + 1 < groups) {
+          put(group + 1, r, pair.lanes + 4);
         }
-        pairs_.push_back(pair);
+        wide_pairs_.push_back(pair);
       }
     }
   }
