@@ -142,10 +142,12 @@ bool has_transparency(const Raster& src, int from, int to) {
   std::span<const Rgba> rest = src.pixels().subspan(static_cast<std::size_t>(from) * width,
                                                     static_cast<std::size_t>(to - from) * width);
   constexpr std::size_t kPiece = 16384;
-  for (; !rest.empty(); rest = rest.subspan(std::min(kPiece, rest.size()))) {
-    if (!all_opaque(rest.first(std::min(kPiece, rest.size())))) {
+  while (!rest.empty()) {
+    const std::size_t piece = std::min(kPiece, rest.size());
+    if (!all_opaque(rest.first(piece))) {
       return true;
     }
+    rest = rest.subspan(piece);
   }
   return false;
 }
