@@ -14,16 +14,23 @@ Usage: badgeboard.py [SET]
   add one and looks again on request. Closing the window (or Escape) ends the script.
   With SET it packs that set without asking. Without a display it lists the sets on
   standard output and asks for a number or a name on standard input.
-Exit status 0 when a mod was written, 1 otherwise (the reason goes to standard error,
-and into the window). Standard library only (tkinter for the window).
+Exit status: with the window, 0 when the user closes it, whether or not a mod was
+made (a mod that cannot be made is reported in the window and on standard error);
+on the terminal, 0 when a mod was written and 1 otherwise. 1 always means a failure.
+Textures are opened without blocking and taken only when they are regular files whose
+header and length describe an uncompressed 32-bit texture of at most MAX_PIXELS
+pixels. Standard library only (tkinter for the window).
 """
 
 import base64
 import os
 import re
+import shutil
+import stat
 import struct
 import sys
 import tempfile
+import time
 import zipfile
 import zlib
 from pathlib import Path
@@ -41,8 +48,9 @@ DDS_HEADER_SIZE = 128
 DDPF_RGB = 0x40
 BGRA_MASKS = (0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
 # Larger textures are refused before their pixels are read, so that a damaged or
-# hostile header cannot make the widget read or hold more than 64 MB.
-MAX_SIDE = 4096
+# hostile header cannot make the widget read, hold or pack more than 64 MB per texture.
+# badgepress.py writes no larger ones.
+MAX_PIXELS = 4096 * 4096
 # A number typed at the prompt: plain ASCII digits, short enough to convert at once.
 SET_NUMBER = re.compile(r"[0-9]{1,9}")
 # Characters that some unpackers take as folder separators or refuse in file names.
@@ -85,33 +93,17 @@ def entry_name(name, n):
     return f"{MOD_FOLDER}/{UNSAFE_IN_ENTRY.sub('_', text)}_{n}.dds"
 
 
-def pack_mod(name, folder=SET_FOLDER):
-    """Writes ZEV-NAME.zip with the set's three textures; returns its path."""
-    target = Path(mod_file_name(name))
-    sources = texture_paths(name, folder)
-    for source in sources:
-        with open(source, "rb") as texture:
-            if texture.read(len(DDS_MAGIC)) != DDS_MAGIC:
-                raise PackError(f"{source}: not a DDS texture")
-    handle, temporary = tempfile.mkstemp(dir=".", prefix=".ZEV-", suffix=".zip")
+def open_texture(path):
+    """Opens `path` without blocking (a FIFO or a device never stalls the widget) and
+    checks its header against its length. Returns (open file, width, height, stat)
+    positioned at the pixels; raises PackError for anything but a texture as
+    badgepress.py writes it."""
+    flags = os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_BINARY", 0)
+    texture = os.fdopen(os.open(path, flags), "rb")
     try:
-        with os.fdopen(handle, "wb") as out, zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as mod:
-            for n, source in enumerate(sources, start=1):
-                mod.write(source, entry_name(name, n))
-        os.chmod(temporary, 0o644)
-        os.replace(temporary, target)
-    except BaseException:
-        os.unlink(temporary)
-        raise
-    return target
-
-
-# ---------------------------------------------------------------- pictures
-
-def read_dds(path):
-    """Returns (width, height, RGBA bytes) of an uncompressed 32-bit texture as
-    badgepress.py writes it. Raises PackError for anything else."""
-    with open(path, "rb") as texture:
+        info = os.fstat(texture.fileno())
+        if not stat.S_ISREG(info.st_mode):
+            raise PackError(f"{path}: not a regular file")
         header = texture.read(DDS_HEADER_SIZE)
         if len(header) != DDS_HEADER_SIZE or header[:4] != DDS_MAGIC:
             raise PackError(f"{path}: not a DDS texture")
@@ -120,13 +112,63 @@ def read_dds(path):
         masks = struct.unpack_from("<4I", header, 92)
         if size != 124 or not flags & DDPF_RGB or bits != 32 or masks != BGRA_MASKS:
             raise PackError(f"{path}: not an uncompressed 32-bit texture")
-        if not (0 < width <= MAX_SIDE and 0 < height <= MAX_SIDE):
-            raise PackError(f"{path}: texture size {width} x {height} out of range")
+        if not (0 < width and 0 < height and width * height <= MAX_PIXELS):
+            raise PackError(f"{path}: texture size {width} x {height} out of range "
+                            f"(at most {MAX_PIXELS} pixels)")
+        if info.st_size != DDS_HEADER_SIZE + 4 * width * height:
+            raise PackError(f"{path}: pixel data does not match a {width} x {height} texture")
+        return texture, width, height, info
+    except BaseException:
+        texture.close()
+        raise
+
+
+def pack_mod(name, folder=SET_FOLDER):
+    """Writes ZEV-NAME.zip with the set's three textures; returns its path. Each texture
+    is checked, and then copied from the file that was checked."""
+    target = Path(mod_file_name(name))
+    textures = []
+    try:
+        for source in texture_paths(name, folder):
+            texture, _, _, info = open_texture(source)
+            textures.append((texture, info))
+        write_mod(name, target, textures)
+    finally:
+        for texture, _ in textures:
+            texture.close()
+    return target
+
+
+def write_mod(name, target, textures):
+    handle, temporary = tempfile.mkstemp(dir=".", prefix=".ZEV-", suffix=".zip")
+    try:
+        with os.fdopen(handle, "wb") as out, zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as mod:
+            for n, (texture, info) in enumerate(textures, start=1):
+                entry = zipfile.ZipInfo(entry_name(name, n), time.localtime(info.st_mtime)[:6])
+                entry.external_attr = (info.st_mode & 0xFFFF) << 16
+                entry.file_size = info.st_size
+                texture.seek(0)
+                with mod.open(entry, "w") as stored:
+                    shutil.copyfileobj(texture, stored)
+        os.chmod(temporary, 0o644)
+        os.replace(temporary, target)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
+# ---------------------------------------------------------------- pictures
+
+def read_dds(path):
+    """Returns (width, height, RGBA bytes) of an uncompressed 32-bit texture as
+    badgepress.py writes it. Raises PackError for anything else."""
+    texture, width, height, _ = open_texture(path)
+    with texture:
         bgra = texture.read(4 * width * height + 1)
     if len(bgra) != 4 * width * height:
         raise PackError(f"{path}: pixel data does not match a {width} x {height} texture")
-    rgba = bytearray(len(bgra))
-    rgba[0::4], rgba[1::4], rgba[2::4], rgba[3::4] = bgra[2::4], bgra[1::4], bgra[0::4], bgra[3::4]
+    rgba = bytearray(bgra)
+    rgba[0::4], rgba[2::4] = bgra[2::4], bgra[0::4]
     return width, height, bytes(rgba)
 
 
@@ -213,7 +255,6 @@ class SetBoard:
     def __init__(self, tk, root):
         self.tk, self.root = tk, root
         self.names, self.index = [], 0
-        self.wrote_mod = False
         self.arrows = []  # Tk forgets a photo image that Python no longer holds
         self.shown = []
         root.title(WINDOW_TITLE)
@@ -319,7 +360,6 @@ class SetBoard:
             print(f"badgeboard: {error}", file=sys.stderr)
             self.status.config(text=f"Could not create the mod of set \"{name}\": {error}", fg="red3")
             return
-        self.wrote_mod = True
         print(f"badgeboard: wrote {target}", flush=True)
         self.status.config(text=f"Wrote {Path.cwd() / target}", fg="dark green")
 
@@ -331,9 +371,9 @@ def run_window():
         root = tk.Tk()
     except Exception:  # no tkinter, or no display that Tk can open
         return None
-    board = SetBoard(tk, root)
+    SetBoard(tk, root)
     root.mainloop()
-    return 0 if board.wrote_mod else 1
+    return 0
 
 
 def main(argv):

@@ -5,31 +5,50 @@ A set is three PNG files, NAME_1.png, NAME_2.png and NAME_3.png (one, two and th
 stripes), as ZEV creator's "Create Set" writes them. Each file becomes
 images/insignia/NAME_<n>.dds: an uncompressed 32-bit texture with alpha (A8R8G8B8,
 one level, no mipmaps), ready for the set widget, badgeboard.py, to pack into a mod.
-Every set found is converted again on every run; a texture is written under a
-temporary name and renamed into place only when it is complete.
 
-Standard library only. Takes no arguments. Exit status 0 when every set was
-converted, 1 when there was none or one failed (the reason goes to standard error).
+Only sets whose pictures changed are converted. Beside the textures,
+badgepress-sources.txt keeps for each set a SHA-256 digest of its three PNG files'
+contents and the size and modification time of each texture written from them; a set
+whose digest and textures still match is not written again. Every texture, and then
+the record, is written under a temporary name and renamed into place when complete.
+
+Every PNG layout is read: grey, grey with alpha, RGB, RGBA and palette colour, with or
+without tRNS transparency, at every bit depth the format allows (16-bit samples are
+rounded to 8 bits), interlaced or not. Pictures of more than MAX_PIXELS pixels are
+refused from their header, before any data is inflated. A set that cannot be converted
+is named on standard error and the other sets are converted all the same.
+
+Standard library only. Takes no arguments. Exit status 0 when every set is converted
+and current, 1 when there was none or one failed (the reason goes to standard error).
 """
 
+import hashlib
 import os
+import stat
 import struct
 import sys
-import tempfile
 import zlib
-from pathlib import Path
 
-OUTPUT_FOLDER = Path("images") / "insignia"
+OUTPUT_FOLDER = os.path.join("images", "insignia")
+# What each set's textures were converted from (see convert_set).
+RECORDS = os.path.join(OUTPUT_FOLDER, "badgepress-sources.txt")
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
-# 8-bit PNG colour types this reader takes, and their samples per pixel.
-SAMPLES = {0: 1, 2: 3, 4: 2, 6: 4}
 
-# Larger pictures are refused before their data is inflated, which bounds the memory a
-# picture can take (a zlib stream can expand a thousandfold) to 64 MB of pixels.
-MAX_SIDE = 4096
-# Files larger than the largest such picture stored without compression are not read.
-MAX_FILE_BYTES = 2 * 4 * MAX_SIDE * MAX_SIDE
+# Larger pictures are refused before their data is inflated: a zlib stream can expand a
+# thousandfold, and this bounds a picture to 64 MB of RGBA pixels (and a 4096 x 4096
+# Paeth-filtered picture to a few seconds of decoding).
+MAX_PIXELS = 4096 * 4096
+# Files larger than the largest such picture stored without compression (16-bit RGBA)
+# are not read.
+MAX_FILE_BYTES = 2 * 4 * MAX_PIXELS
 IHDR_SIZE = 13
+
+# Samples per pixel, and the bit depths allowed, of each PNG colour type.
+CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
+DEPTHS = {0: (1, 2, 4, 8, 16), 2: (8, 16), 3: (1, 2, 4, 8), 4: (8, 16), 6: (8, 16)}
+# Adam7 passes: first column, first row, column step, row step.
+ADAM7 = ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
+         (0, 1, 1, 2))
 
 # DDS header flags: caps, height, width, pitch and pixel format are given.
 DDSD_FLAGS = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000
@@ -41,91 +60,315 @@ class ConversionError(Exception):
     pass
 
 
-def find_png_sets(folder):
-    """Names that have all three of NAME_1.png, NAME_2.png and NAME_3.png in `folder`."""
-    names = []
-    for entry in sorted(os.listdir(folder)):
-        if not entry.endswith("_1.png"):
-            continue
-        name = entry[: -len("_1.png")]
-        if all((folder / f"{name}_{n}.png").is_file() for n in (1, 2, 3)):
-            names.append(name)
-    return names
+# ---------------------------------------------------------------- files
 
+def read_regular_file(path, limit):
+    """The bytes of `path`, opened without blocking (a FIFO or a device never stalls the
+    script) and refused unless it is a regular file of at most `limit` bytes."""
+    flags = os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_BINARY", 0)
+    descriptor = os.open(path, flags)
+    with os.fdopen(descriptor, "rb") as opened:
+        info = os.fstat(descriptor)
+        if not stat.S_ISREG(info.st_mode):
+            raise ConversionError(f"{path}: not a regular file")
+        if info.st_size > limit:
+            raise ConversionError(f"{path}: file larger than {limit >> 20} MB")
+        data = opened.read(limit + 1)
+    if len(data) > limit:
+        raise ConversionError(f"{path}: file larger than {limit >> 20} MB")
+    return data
+
+
+def write_replacing(target, content):
+    """Writes `content` beside `target` and renames it over `target` once complete."""
+    temporary = os.path.join(os.path.dirname(target), f".badgepress-{os.getpid()}.tmp")
+    flags = os.O_WRONLY | os.O_CREAT | os.O_TRUNC | getattr(os, "O_BINARY", 0)
+    try:
+        descriptor = os.open(temporary, flags, 0o644)
+        with os.fdopen(descriptor, "wb") as out:
+            out.write(content)
+        os.replace(temporary, target)
+    except BaseException:
+        if os.path.lexists(temporary):
+            os.unlink(temporary)
+        raise
+
+
+# ---------------------------------------------------------------- PNG chunks
 
 def read_chunks(path, data):
     """Yields (type, body) for each chunk up to IEND, checking lengths and CRCs."""
     pos = len(PNG_SIGNATURE)
+    view = memoryview(data)
     while True:
         if pos + 8 > len(data):
             raise ConversionError(f"{path}: truncated PNG file")
-        length, kind = struct.unpack(">I4s", data[pos : pos + 8])
-        body = data[pos + 8 : pos + 8 + length]
-        crc = data[pos + 8 + length : pos + 12 + length]
-        if len(body) != length or len(crc) != 4:
+        length, kind = struct.unpack_from(">I4s", data, pos)
+        end = pos + 8 + length
+        if end + 4 > len(data):
             raise ConversionError(f"{path}: truncated PNG file")
-        if zlib.crc32(kind + body) != struct.unpack(">I", crc)[0]:
+        body = view[pos + 8:end]
+        if zlib.crc32(body, zlib.crc32(kind)) != struct.unpack_from(">I", data, end)[0]:
             raise ConversionError(f"{path}: damaged {kind.decode('latin-1')} chunk")
         yield kind, body
         if kind == b"IEND":
             return
-        pos += 12 + length
+        pos = end + 4
 
 
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
+class Layout:
+    """What the IHDR chunk says, checked, and the sizes that follow from it."""
+
+    def __init__(self, path, body):
+        if len(body) != IHDR_SIZE:
+            raise ConversionError(f"{path}: IHDR chunk of {len(body)} bytes, not {IHDR_SIZE}")
+        (self.width, self.height, self.depth, self.colour_type, compression, filter_method,
+         self.interlace) = struct.unpack(">IIBBBBB", body)
+        if self.depth not in DEPTHS.get(self.colour_type, ()) or compression or filter_method \
+                or self.interlace > 1:
+            raise ConversionError(
+                f"{path}: not a valid PNG layout (bit depth {self.depth}, colour type "
+                f"{self.colour_type}, compression {compression}, filter {filter_method}, "
+                f"interlace {self.interlace})")
+        if not (0 < self.width and 0 < self.height and self.width * self.height <= MAX_PIXELS):
+            raise ConversionError(
+                f"{path}: picture size {self.width} x {self.height} out of range (at most "
+                f"{MAX_PIXELS} pixels)")
+        self.channels = CHANNELS[self.colour_type]
+        self.bits_per_pixel = self.channels * self.depth
+        # The distance in bytes to the corresponding byte of the pixel to the left.
+        self.filter_step = max(1, self.bits_per_pixel // 8)
+
+    def passes(self):
+        """(first column, first row, column step, row step, width, height) of each
+        non-empty pass: one for a plain picture, up to seven for Adam7."""
+        grid = ADAM7 if self.interlace else ((0, 0, 1, 1),)
+        for x0, y0, dx, dy in grid:
+            width = (self.width - x0 + dx - 1) // dx
+            height = (self.height - y0 + dy - 1) // dy
+            if width > 0 and height > 0:
+                yield x0, y0, dx, dy, width, height
+
+    def row_bytes(self, width):
+        return (width * self.bits_per_pixel + 7) // 8
 
 
-def unfilter(path, raw, height, stride, bpp):
-    """Undoes the per-row PNG filters; returns the rows' bytes joined."""
-    out = bytearray(height * stride)
-    previous = bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind = raw[start]
-        row = bytearray(raw[start + 1 : start + 1 + stride])
-        if kind == 1:
-            for i in range(bpp, stride):
-                row[i] = (row[i] + row[i - bpp]) & 0xFF
-        elif kind == 2:
-            for i in range(stride):
-                row[i] = (row[i] + previous[i]) & 0xFF
-        elif kind == 3:
-            for i in range(stride):
-                left = row[i - bpp] if i >= bpp else 0
-                row[i] = (row[i] + ((left + previous[i]) >> 1)) & 0xFF
-        elif kind == 4:
-            for i in range(stride):
-                left = row[i - bpp] if i >= bpp else 0
-                up_left = previous[i - bpp] if i >= bpp else 0
-                row[i] = (row[i] + paeth(left, previous[i], up_left)) & 0xFF
-        elif kind != 0:
-            raise ConversionError(f"{path}: unknown PNG filter {kind} in row {y}")
-        out[y * stride : (y + 1) * stride] = row
-        previous = row
+# ---------------------------------------------------------------- unfiltering
+#
+# A row is unfiltered as one big integer where the filter allows it. Bytes are added
+# without carries between them: the low seven bits of each byte are added, and the top
+# bit is set by exclusive or. Up is one such addition; Sub is a prefix sum along the row,
+# done in log2(row length) doubling steps. Average and Paeth depend on the byte just
+# decoded to their left, so they run byte by byte, one colour channel at a time.
+
+class RowAdder:
+    """Byte-wise additions modulo 256 on rows of `length` bytes held as integers."""
+
+    def __init__(self, length, step):
+        self.length, self.step = length, step
+        self.low7 = int.from_bytes(b"\x7f" * length, "little")
+        self.high = int.from_bytes(b"\x80" * length, "little")
+        self.full = (1 << 8 * length) - 1
+
+    def add(self, a, b):
+        return ((a & self.low7) + (b & self.low7)) ^ ((a ^ b) & self.high)
+
+    def up(self, row, previous):
+        total = self.add(int.from_bytes(row, "little"), int.from_bytes(previous, "little"))
+        return total.to_bytes(self.length, "little")
+
+    def sub(self, row):
+        total, shift = int.from_bytes(row, "little"), 8 * self.step
+        while shift < 8 * self.length:
+            total = self.add(total, total << shift & self.full)
+            shift *= 2
+        return total.to_bytes(self.length, "little")
+
+
+def average_row(row, previous, step):
+    out = bytearray(len(row))
+    for lane in range(step):
+        left, decoded = 0, []
+        keep = decoded.append
+        for value, up in zip(row[lane::step], previous[lane::step]):
+            left = (value + ((left + up) >> 1)) & 0xFF
+            keep(left)
+        out[lane::step] = bytes(decoded)
     return out
 
 
-def to_rgba(samples, colour_type):
-    if colour_type == 6:
+def paeth_row(row, previous, step):
+    out = bytearray(len(row))
+    for lane in range(step):
+        left = up_left = 0
+        decoded = []
+        keep = decoded.append
+        for value, up in zip(row[lane::step], previous[lane::step]):
+            pa, pb = up - up_left, left - up_left  # |p - left|, |p - up| before abs
+            pc = pa + pb
+            if pa < 0:
+                pa = -pa
+            if pb < 0:
+                pb = -pb
+            if pc < 0:
+                pc = -pc
+            if pa <= pb and pa <= pc:
+                guess = left
+            elif pb <= pc:
+                guess = up
+            else:
+                guess = up_left
+            left = (value + guess) & 0xFF
+            up_left = up
+            keep(left)
+        out[lane::step] = bytes(decoded)
+    return out
+
+
+def unfilter(path, raw, height, length, step):
+    """Undoes the per-row PNG filters of one pass; returns its rows' bytes joined."""
+    adder = RowAdder(length, step)
+    rows, previous = [], None
+    for y in range(height):
+        start = y * (length + 1)
+        kind, row = raw[start], raw[start + 1:start + 1 + length]
+        if kind == 0 or (previous is None and kind == 2):
+            row = bytes(row)
+        elif kind == 1 or (previous is None and kind == 4):  # Paeth on row 0 is Sub
+            row = adder.sub(row)
+        elif kind == 2:
+            row = adder.up(row, previous)
+        elif kind == 3:
+            row = average_row(row, previous or bytes(length), step)
+        elif kind == 4:
+            row = paeth_row(row, previous, step)
+        else:
+            raise ConversionError(f"{path}: unknown PNG filter {kind} in row {y}")
+        rows.append(row)
+        previous = row
+    return b"".join(rows)
+
+
+# ---------------------------------------------------------------- samples to RGBA
+
+def unpack_table(depth, scale):
+    """For each byte value, the 8 // depth samples it packs, one byte each, scaled to
+    0..255 when `scale` is set."""
+    count, mask = 8 // depth, (1 << depth) - 1
+    factor = 255 // mask if scale else 1
+    return [bytes(((byte >> (8 - depth * (i + 1))) & mask) * factor for i in range(count))
+            for byte in range(256)]
+
+
+def unpacked(packed, width, height, depth, scale):
+    """Sub-byte samples, one byte each: `width` of them from each row."""
+    table = unpack_table(depth, scale).__getitem__
+    length = (width * depth + 7) // 8
+    return b"".join(b"".join(map(table, packed[y * length:(y + 1) * length]))[:width]
+                    for y in range(height))
+
+
+def reduce_table():
+    """Maps a 16-bit sample, as memoryview.cast("H") reads its big-endian bytes on this
+    machine, to round(v * 255 / 65535) (never a tie: 65535 = 255 * 257, 257 odd)."""
+    values = range(65536)
+    if sys.byteorder == "little":
+        values = ((v >> 8 | v << 8) & 0xFFFF for v in values)
+    return bytes((2 * v + 257) // 514 for v in values)
+
+
+REDUCE_16 = None
+
+
+def reduced(samples):
+    global REDUCE_16
+    if REDUCE_16 is None:
+        REDUCE_16 = reduce_table()
+    return bytes(map(REDUCE_16.__getitem__, memoryview(samples).cast("H")))
+
+
+def keyed_pixels(samples, pixel_bytes, key):
+    """Indices of the pixels whose samples equal `key` (tRNS of grey and RGB)."""
+    found, at = [], samples.find(key)
+    while at >= 0:
+        if at % pixel_bytes == 0:
+            found.append(at // pixel_bytes)
+            at = samples.find(key, at + pixel_bytes)
+        else:
+            at = samples.find(key, at + 1)
+    return found
+
+
+def expanded(samples, channels):
+    """8-bit samples with 1 to 4 channels (grey, grey+alpha, RGB, RGBA) as RGBA."""
+    if channels == 4:
         return bytearray(samples)
-    pixels = len(samples) // SAMPLES[colour_type]
-    rgba = bytearray(b"\xff" * (pixels * 4))
-    if colour_type == 2:
-        for channel in range(3):
-            rgba[channel::4] = samples[channel::3]
-    else:  # grey, or grey with alpha
-        step = SAMPLES[colour_type]
-        for channel in range(3):
-            rgba[channel::4] = samples[0::step]
-        if colour_type == 4:
-            rgba[3::4] = samples[1::2]
+    pixels = len(samples) // channels
+    rgba = bytearray(b"\xff" * (4 * pixels))
+    colour = (samples[0::channels],) * 3 if channels < 3 else \
+        (samples[0::3], samples[1::3], samples[2::3])
+    rgba[0::4], rgba[1::4], rgba[2::4] = colour
+    if channels == 2:
+        rgba[3::4] = samples[1::2]
     return rgba
 
+
+class Palette:
+    def __init__(self, path, plte, trns):
+        if plte is None or len(plte) % 3 or not 0 < len(plte) <= 3 * 256:
+            raise ConversionError(f"{path}: palette picture without a valid PLTE chunk")
+        count = len(plte) // 3
+        if trns is not None and len(trns) > count:
+            raise ConversionError(f"{path}: tRNS chunk longer than the palette")
+        alpha = bytes(trns or b"") + b"\xff" * (256 - len(trns or b""))
+        padded = bytes(plte) + bytes(3 * (256 - count))
+        self.path, self.count = path, count
+        self.tables = (padded[0::3], padded[1::3], padded[2::3], alpha)
+
+    def rgba(self, indices):
+        if indices and max(indices) >= self.count:
+            raise ConversionError(f"{self.path}: palette index beyond the palette")
+        out = bytearray(4 * len(indices))
+        for channel, table in enumerate(self.tables):
+            out[channel::4] = indices.translate(table)
+        return out
+
+
+def pass_rgba(path, layout, samples, width, height, palette, key):
+    """The RGBA pixels of one pass from its unfiltered rows."""
+    depth = layout.depth
+    if depth < 8:
+        samples = unpacked(samples, width, height, depth, scale=palette is None)
+        if key is not None:
+            key = bytes([int.from_bytes(key, "big") * (255 // ((1 << depth) - 1))])
+    if palette is not None:
+        return palette.rgba(samples)
+    transparent = []
+    if key is not None:
+        pixel_bytes = layout.channels * max(1, depth // 8)
+        transparent = keyed_pixels(samples, pixel_bytes, key)
+    if depth == 16:
+        samples = reduced(samples)
+    rgba = expanded(samples, layout.channels)
+    for index in transparent:
+        rgba[4 * index + 3] = 0
+    return rgba
+
+
+def transparency_key(path, layout, trns):
+    """The tRNS colour key of a grey or RGB picture, as big-endian samples of the
+    picture's own depth (8-bit samples take the low byte of the chunk's 16 bits)."""
+    if trns is None or layout.colour_type not in (0, 2):
+        return None
+    if len(trns) != 2 * layout.channels:
+        raise ConversionError(f"{path}: tRNS chunk of {len(trns)} bytes")
+    trns = bytes(trns)
+    if layout.depth == 16:
+        return trns
+    return bytes(trns[1::2]) if layout.depth == 8 else trns[1:2]
+
+
+# ---------------------------------------------------------------- decoding
 
 def inflate(path, compressed, expected):
     """The zlib stream inflated, if it holds exactly `expected` bytes; never more than
@@ -140,36 +383,55 @@ def inflate(path, compressed, expected):
     return raw
 
 
-def read_png(path):
-    """Returns (width, height, RGBA bytes) of an 8-bit, non-interlaced PNG file."""
-    with open(path, "rb") as picture:
-        data = picture.read(MAX_FILE_BYTES + 1)
-    if len(data) > MAX_FILE_BYTES:
-        raise ConversionError(f"{path}: file larger than {MAX_FILE_BYTES >> 20} MB")
+def decode_png(path, data):
+    """Returns (width, height, RGBA bytes) of the PNG file held in `data`."""
     if not data.startswith(PNG_SIGNATURE):
         raise ConversionError(f"{path}: not a PNG file")
-    header, compressed = None, []
+    layout, compressed, plte, trns = None, [], None, None
     for kind, body in read_chunks(path, data):
+        if layout is None and kind != b"IHDR":
+            raise ConversionError(f"{path}: no IHDR chunk")
         if kind == b"IHDR":
-            if len(body) != IHDR_SIZE:
-                raise ConversionError(f"{path}: IHDR chunk of {len(body)} bytes, not {IHDR_SIZE}")
-            header = struct.unpack(">IIBBBBB", body)
+            layout = Layout(path, body)  # refuses a picture too large before any inflating
         elif kind == b"IDAT":
             compressed.append(body)
-    if header is None:
-        raise ConversionError(f"{path}: no IHDR chunk")
-    width, height, depth, colour_type, _, _, interlace = header
-    if depth != 8 or colour_type not in SAMPLES or interlace != 0:
-        raise ConversionError(
-            f"{path}: unsupported PNG layout (bit depth {depth}, colour type "
-            f"{colour_type}, interlace {interlace})"
-        )
-    if not (0 < width <= MAX_SIDE and 0 < height <= MAX_SIDE):
-        raise ConversionError(f"{path}: picture size {width} x {height} out of range")
-    bpp = SAMPLES[colour_type]
-    stride = width * bpp
-    raw = inflate(path, b"".join(compressed), height * (stride + 1))
-    return width, height, to_rgba(unfilter(path, raw, height, stride, bpp), colour_type)
+        elif kind == b"PLTE":
+            plte = body
+        elif kind == b"tRNS":
+            trns = body
+        elif kind != b"IEND" and not kind[0] & 0x20:
+            raise ConversionError(f"{path}: unknown critical chunk {kind.decode('latin-1')}")
+    palette = Palette(path, plte, trns) if layout.colour_type == 3 else None
+    key = transparency_key(path, layout, trns)
+    passes = list(layout.passes())
+    sizes = [h * (layout.row_bytes(w) + 1) for *_, w, h in passes]
+    raw = memoryview(inflate(path, b"".join(compressed), sum(sizes)))
+    width, height = layout.width, layout.height
+    image = None
+    for (x0, y0, dx, dy, pass_width, pass_height), size in zip(passes, sizes):
+        rows = unfilter(path, raw[:size], pass_height, layout.row_bytes(pass_width),
+                        layout.filter_step)
+        raw = raw[size:]
+        rgba = pass_rgba(path, layout, rows, pass_width, pass_height, palette, key)
+        if not layout.interlace:
+            return width, height, rgba
+        image = image if image is not None else bytearray(4 * width * height)
+        place_pass(image, width, rgba, x0, y0, dx, dy, pass_width, pass_height)
+    return width, height, image
+
+
+def place_pass(image, width, rgba, x0, y0, dx, dy, pass_width, pass_height):
+    stride, pass_stride = 4 * width, 4 * pass_width
+    for j in range(pass_height):
+        row = rgba[j * pass_stride:(j + 1) * pass_stride]
+        base = (y0 + j * dy) * stride
+        for channel in range(4):
+            image[base + 4 * x0 + channel:base + stride:4 * dx] = row[channel::4]
+
+
+def read_png(path):
+    """Returns (width, height, RGBA bytes) of a PNG file."""
+    return decode_png(path, read_regular_file(path, MAX_FILE_BYTES))
 
 
 def dds_bytes(width, height, rgba):
@@ -179,47 +441,114 @@ def dds_bytes(width, height, rgba):
         32, DDPF_ALPHAPIXELS_RGB, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000,
         DDSCAPS_TEXTURE, 0, 0, 0,
     )
-    bgra = bytearray(len(rgba))
-    bgra[0::4], bgra[1::4], bgra[2::4], bgra[3::4] = rgba[2::4], rgba[1::4], rgba[0::4], rgba[3::4]
+    bgra = bytearray(rgba)
+    bgra[0::4], bgra[2::4] = rgba[2::4], rgba[0::4]
     return header + bgra
 
 
-def write_replacing(target, content):
-    """Writes `content` beside `target` and renames it over `target` once complete."""
-    handle, temporary = tempfile.mkstemp(dir=target.parent, prefix="." + target.name)
-    try:
-        with os.fdopen(handle, "wb") as out:
-            out.write(content)
-        os.chmod(temporary, 0o644)
-        os.replace(temporary, target)
-    except BaseException:
-        os.unlink(temporary)
-        raise
+# ---------------------------------------------------------------- sets
+
+def find_png_sets(folder="."):
+    """Names that have all three of NAME_1.png, NAME_2.png and NAME_3.png in `folder`.
+    What those names are is found out when they are read."""
+    entries = set(os.listdir(folder))
+    return sorted(entry[:-len("_1.png")] for entry in entries if entry.endswith("_1.png")
+                  and all(entry[:-len("_1.png")] + f"_{n}.png" in entries for n in (2, 3)))
 
 
-def convert_set(name):
+def texture_path(name, n):
+    return os.path.join(OUTPUT_FOLDER, f"{name}_{n}.dds")
+
+
+def digest_of(pictures):
+    digest = hashlib.sha256()
+    for data in pictures:
+        digest.update(struct.pack("<Q", len(data)))
+        digest.update(data)
+    return digest.hexdigest()
+
+
+def texture_stamps(name):
+    """The size and modification time of each texture of the set."""
+    stamps = []
     for n in (1, 2, 3):
-        width, height, rgba = read_png(f"{name}_{n}.png")
-        write_replacing(OUTPUT_FOLDER / f"{name}_{n}.dds", dds_bytes(width, height, rgba))
+        info = os.stat(texture_path(name, n))
+        stamps.append(f"{info.st_size}:{info.st_mtime_ns}")
+    return stamps
+
+
+def read_records():
+    """Set name: [digest of its pictures, stamps of its textures] for the sets converted
+    before; nothing when the file is missing or damaged (every set is converted then).
+    A line holds the set name's bytes in hexadecimal, then those four fields."""
+    try:
+        text = read_regular_file(RECORDS, 1 << 24).decode("ascii")
+    except (OSError, ConversionError, UnicodeDecodeError):
+        return {}
+    records = {}
+    for line in text.splitlines():
+        fields = line.split()
+        try:
+            records[os.fsdecode(bytes.fromhex(fields[0]))] = fields[1:]
+        except (IndexError, ValueError):
+            return {}
+    return records
+
+
+def records_text(records):
+    return "".join(f"{os.fsencode(name).hex()} {' '.join(fields)}\n"
+                   for name, fields in records.items())
+
+
+def convert_set(name, record):
+    """Converts the set unless `record` shows its textures current. Returns its new
+    record and whether it wrote the textures."""
+    paths = [f"{name}_{n}.png" for n in (1, 2, 3)]
+    pictures = [read_regular_file(path, MAX_FILE_BYTES) for path in paths]
+    digest = digest_of(pictures)
+    try:
+        if record == [digest] + texture_stamps(name):
+            return record, False
+    except OSError:
+        pass  # a texture is missing
+    textures = [dds_bytes(*decode_png(path, data)) for path, data in zip(paths, pictures)]
+    os.makedirs(OUTPUT_FOLDER, exist_ok=True)
+    for n, texture in enumerate(textures, start=1):
+        write_replacing(texture_path(name, n), texture)
+    return [digest] + texture_stamps(name), True
 
 
 def main(argv):
     if len(argv) > 1:
         print("usage: badgepress.py (no arguments)", file=sys.stderr)
         return 2
-    names = find_png_sets(Path("."))
+    for stream in (sys.stdout, sys.stderr):  # names need not be text
+        stream.reconfigure(errors="backslashreplace")
+    names = find_png_sets()
     if not names:
         print(f"badgepress: no insignia set (NAME_1.png, NAME_2.png, NAME_3.png) in {os.getcwd()}",
               file=sys.stderr)
         return 1
-    failed = False
+    earlier, records, failed, current = read_records(), {}, False, 0
     for name in names:
         try:
-            OUTPUT_FOLDER.mkdir(parents=True, exist_ok=True)
-            convert_set(name)
-            print(f"badgepress: {name} -> {OUTPUT_FOLDER / name}_1.dds, _2.dds, _3.dds")
+            records[name], wrote = convert_set(name, earlier.get(name))
         except (ConversionError, OSError) as error:
             print(f"badgepress: set {name!r} not converted: {error}", file=sys.stderr)
+            failed = True
+            continue
+        if wrote:
+            print(f"badgepress: {name} -> {texture_path(name, 1)}, _2.dds, _3.dds")
+        else:
+            current += 1
+    if current:
+        print(f"badgepress: {current} set{'s' if current > 1 else ''} already current")
+    if records != earlier:
+        try:
+            write_replacing(RECORDS, records_text(records).encode("ascii"))
+        except OSError as error:
+            print(f"badgepress: cannot keep the record of converted sets: {error}",
+                  file=sys.stderr)
             failed = True
     return 1 if failed else 0
 

@@ -11,8 +11,10 @@ CTest passes --creator and --render; these tests need neither, nor a display.
 """
 
 import argparse
+import contextlib
 import os
 import resource
+import signal
 import struct
 import subprocess
 import sys
@@ -95,6 +97,20 @@ def flipped(data, at):
     return data[:at] + bytes([data[at] ^ 0xFF]) + data[at + 1:]
 
 
+@contextlib.contextmanager
+def no_hang(seconds=20):
+    """Fails what runs inside instead of letting it wait forever (on a FIFO, say)."""
+    def give_up(*_):
+        raise TimeoutError(f"still waiting after {seconds} s")
+    earlier = signal.signal(signal.SIGALRM, give_up)
+    signal.alarm(seconds)
+    try:
+        yield
+    finally:
+        signal.alarm(0)
+        signal.signal(signal.SIGALRM, earlier)
+
+
 def without_display():
     """The environment with no display, so that the set widget stays on the terminal."""
     return {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -169,7 +185,7 @@ class BadgepressTest(ScriptTest):
         (self.cwd / "Half_1.png").write_bytes(png_bytes(4, 4))
         (self.cwd / "Half_2.png").write_bytes(png_bytes(4, 4))
         self.assert_ran(run(BADGEPRESS, self.cwd))
-        self.assertEqual(sorted(p.name for p in (self.cwd / "images" / "insignia").iterdir()),
+        self.assertEqual(sorted(p.name for p in (self.cwd / "images" / "insignia").glob("*.dds")),
                          ["Full_1.dds", "Full_2.dds", "Full_3.dds"])
 
     def test_no_set_at_all_fails_with_a_message(self):
@@ -196,6 +212,49 @@ class BadgepressTest(ScriptTest):
                 self.assertIn(message, result.stderr)
                 self.assertEqual(self.dds("Eagle", 2), earlier)
 
+    def texture_stamps(self, name):
+        return [(p.stat().st_ino, p.stat().st_mtime_ns) for p in
+                (self.cwd / "images" / "insignia" / f"{name}_{n}.dds" for n in (1, 2, 3))]
+
+    def test_current_sets_are_not_written_again_and_changed_ones_are(self):
+        def stored_png(rgba):  # its length depends only on its size
+            raw = b"".join(b"\0" + rgba * 6 for _ in range(7))
+            header = struct.pack(">IIBBBBB", 6, 7, 8, 6, 0, 0, 0)
+            return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+                    + chunk(b"IDAT", zlib.compress(raw, 0)) + chunk(b"IEND", b""))
+
+        self.write_set("Eagle")
+        self.write_set("Wolf", width=3)
+        picture = self.cwd / "Eagle_2.png"
+        picture.write_bytes(stored_png(b"\1\2\3\4"))
+        self.assert_ran(run(BADGEPRESS, self.cwd))
+        eagle, wolf = self.texture_stamps("Eagle"), self.texture_stamps("Wolf")
+        result = run(BADGEPRESS, self.cwd)
+        self.assert_ran(result)
+        self.assertIn("2 sets already current", result.stdout)
+        self.assertEqual((self.texture_stamps("Eagle"), self.texture_stamps("Wolf")), (eagle, wolf))
+
+        # Another picture of the same length and modification time: only its content
+        # tells it apart. A texture that went missing is written again too.
+        before = picture.stat()
+        picture.write_bytes(stored_png(b"\5\6\7\x08"))
+        os.utime(picture, ns=(before.st_atime_ns, before.st_mtime_ns))
+        self.assertEqual(picture.stat().st_size, before.st_size)
+        (self.cwd / "images" / "insignia" / "Wolf_3.dds").unlink()
+        self.assert_ran(run(BADGEPRESS, self.cwd))
+        self.assertEqual(self.dds("Eagle", 2)[128:], b"\7\6\5\x08" * 42)
+        self.assert_dds_of(self.dds("Wolf", 3), 6, 7, 4)
+
+    def test_a_fifo_in_a_set_is_refused_and_the_other_sets_convert(self):
+        self.write_set("Eagle")
+        self.write_set("Wolf")
+        (self.cwd / "Eagle_2.png").unlink()
+        os.mkfifo(self.cwd / "Eagle_2.png")
+        result = run(BADGEPRESS, self.cwd)  # would wait for a writer forever if it blocked
+        self.assert_ran(result, 1)
+        self.assertIn("set 'Eagle' not converted: Eagle_2.png: not a regular file", result.stderr)
+        self.assert_dds_of(self.dds("Wolf", 2), 7, 7, 4)
+
 
     def test_a_bad_set_is_reported_by_name_and_the_rest_are_converted(self):
         good = png_bytes(6, 7)
@@ -204,15 +263,20 @@ class BadgepressTest(ScriptTest):
         # the run, so only an inflation that stops at the declared size gets through.
         bomb = zlib_bomb(512)
 
-        def picture(header, idat=zlib.compress(bytes(8 * 33))):
-            return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", idat)
-                    + chunk(b"IEND", b""))
+        def picture(header, idat=zlib.compress(bytes(8 * 33)), extra=b""):
+            return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + extra
+                    + chunk(b"IDAT", idat) + chunk(b"IEND", b""))
 
         cases = {
             "IHDR chunk of 12 bytes": picture(ihdr[:12]),
             "IHDR chunk of 14 bytes": picture(ihdr + b"\0"),
             "image data does not match": picture(ihdr, bomb),
-            "size 100000 x 8 out of range": picture(struct.pack(">IIBBBBB", 100000, 8, 8, 6, 0, 0, 0)),
+            # Refused from the header: the data is never inflated.
+            "size 5000 x 4000 out of range": picture(struct.pack(">IIBBBBB", 5000, 4000, 8, 6, 0, 0, 0),
+                                                     bomb),
+            "palette index beyond the palette": picture(
+                struct.pack(">IIBBBBB", 8, 8, 8, 3, 0, 0, 0),
+                zlib.compress(bytes(8 * 9 - 1) + b"\x02"), chunk(b"PLTE", bytes(6))),
             "file larger than 128 MB": None,  # a sparse file, made below
         }
         for message, content in cases.items():
@@ -351,26 +415,49 @@ class SetWidgetLogicTest(ScriptTest):
                     png.write_bytes(badgeboard.png_of(width, height, rgba))
                     self.assertEqual(badgepress.read_png(png), (width, height, bytearray(expected)))
 
-    def test_refuses_textures_it_cannot_show_naming_the_file(self):
+    def test_refuses_textures_it_cannot_show_or_pack_naming_the_file(self):
         good = badgepress.dds_bytes(4, 3, bytes(range(48)))
         dxt1 = bytearray(good)
         struct.pack_into("<3I", dxt1, 80, 0x4, int.from_bytes(b"DXT1", "little"), 0)
         huge = bytearray(good)
-        struct.pack_into("<2I", huge, 12, 100000, 100000)
+        struct.pack_into("<2I", huge, 12, 4000, 5000)  # height, width
         cases = (
             ("not a DDS texture", b"PNG " + good[4:]),
             ("not an uncompressed 32-bit texture", bytes(dxt1)),
-            ("texture size 100000 x 100000 out of range", bytes(huge)),
+            ("texture size 5000 x 4000 out of range (at most 16777216 pixels)", bytes(huge)),
             ("pixel data does not match a 4 x 3 texture", good[:-1]),
             ("pixel data does not match a 4 x 3 texture", good + b"\0"),
+            # 3 GB behind a good header, sparse: refused from its length, never read.
+            ("pixel data does not match a 4 x 3 texture", 3 << 30),
+            ("not a regular file", "fifo"),  # would wait for a writer if opened blocking
         )
-        path = self.cwd / "odd_1.dds"
+        self.folder.mkdir(parents=True)
+        for n in (2, 3):
+            (self.folder / f"odd_{n}.dds").write_bytes(good)
+        path = self.folder / "odd_1.dds"
         for message, content in cases:
-            with self.subTest(message=message, size=len(content)):
-                path.write_bytes(content)
-                with self.assertRaises(badgeboard.PackError) as raised:
-                    badgeboard.read_dds(path)
-                self.assertEqual(str(raised.exception), f"{path}: {message}")
+            with self.subTest(message=message, content=str(content)[:20]):
+                path.unlink(missing_ok=True)
+                if content == "fifo":
+                    os.mkfifo(path)
+                elif isinstance(content, int):
+                    path.write_bytes(good)
+                    os.truncate(path, content)
+                else:
+                    path.write_bytes(content)
+                for attempt in (badgeboard.read_dds, self.pack):
+                    with self.assertRaises(badgeboard.PackError) as raised, no_hang():
+                        attempt(path)
+                    self.assertEqual(str(raised.exception), f"{path}: {message}")
+                self.assertEqual(list(self.cwd.glob("*ZEV-*")), [])
+
+    def pack(self, _):
+        cwd = os.getcwd()
+        os.chdir(self.cwd)
+        try:
+            badgeboard.pack_mod("odd", self.folder)
+        finally:
+            os.chdir(cwd)
 
     def test_finds_only_complete_sets_of_files(self):
         self.assertEqual(badgeboard.find_dds_sets(self.folder), [])
