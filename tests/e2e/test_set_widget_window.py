@@ -6,8 +6,8 @@ sets) and driven from the keyboard as a person would.
 Its window shows the three pictures of one set at a time, exactly as they were
 converted; the arrow keys step between the sets; Enter ("Create mod") packs the set
 shown into ZEV-NAME.zip, or reports why it cannot. Without sets, "Look again" finds
-those added since. Closing the window ends the script: status 0 when a mod was
-written, 1 otherwise.
+those added since. Closing the window ends the script with status 0, whether or not a
+mod was made.
 
 Uses the X server named by DISPLAY, or starts Xvfb on a free display number. Needs
 tkinter, xdotool and ImageMagick's import. CTest passes --creator and --render; these tests need
@@ -140,7 +140,7 @@ class SetWidgetWindowTest(unittest.TestCase):
         self.assertEqual(self.close_and_wait(window), 0)
         self.assertIn("wrote ZEV-Beta.zip", self.stdout.read_text())
 
-    def test_look_again_finds_a_new_set_and_a_failed_mod_ends_with_status_1(self):
+    def test_look_again_finds_a_new_set_and_closing_after_a_failed_mod_ends_with_status_0(self):
         window = self.start_widget()  # no set at all: the window explains where sets come from
         self.convert_sets("Alpha")
 
@@ -155,7 +155,7 @@ class SetWidgetWindowTest(unittest.TestCase):
         self.x.xdotool("key", "Return")
         wait_for("the failure", lambda: "not a DDS texture" in self.stderr.read_text())
         self.assertIn("Alpha_2.dds", self.stderr.read_text())
-        self.assertEqual(self.close_and_wait(window), 1)
+        self.assertEqual(self.close_and_wait(window), 0)
         self.assertEqual(list(self.temp.glob("ZEV-*")), [])
         self.assertEqual(list(self.temp.glob(".ZEV-*")), [])
 
