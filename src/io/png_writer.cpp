@@ -64,6 +64,9 @@ bool encode(const render::Raster& image, png_bytepp rows, EncodeState& state) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()),
                static_cast<png_uint_32>(image.height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // The DDS script, which converts every set that "Create Set" writes, undoes these three
+  // filters on whole rows at once; Average and Paeth would cost it a loop over each byte.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP);
   png_write_info(png, info);
   png_write_image(png, rows);
   png_write_end(png, nullptr);

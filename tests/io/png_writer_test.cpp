@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <array>
 #include <csignal>
@@ -112,6 +113,41 @@ TEST(WritePng, WritesOnlyHeaderDataAndEndChunks) {
   EXPECT_EQ(header[10], 0);               // compression
   EXPECT_EQ(header[11], 0);               // filter method
   EXPECT_EQ(header[12], 0);               // interlace: none
+}
+
+// Rows are filtered only with None, Sub or Up, which the DDS script undoes fastest, even
+// in a smooth picture where Average or Paeth would compress better.
+TEST(WritePng, FiltersRowsOnlyWithNoneSubOrUp) {
+  const test::TempFolder folder;
+  const std::string path = folder.file("smooth.png");
+  constexpr int kSide = 64;
+  Raster image(kSide, kSide);
+  std::mt19937 random(3);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const auto wobble = static_cast<int>(random() % 3);
+      image.at(x, y) = Rgba{static_cast<std::uint8_t>(3 * x + 2 * y + wobble),
+                            static_cast<std::uint8_t>(x * y / 16 + wobble),
+                            static_cast<std::uint8_t>(4 * y - x), 255};
+    }
+  }
+  write_png(image, path);
+  std::string compressed;
+  for (const Chunk& chunk : chunks_of(read_bytes(path))) {
+    if (chunk.type == "IDAT") {
+      compressed += chunk.data;
+    }
+  }
+  const std::size_t stride = 1 + 4 * kSide;
+  std::vector<unsigned char> raw(stride * kSide);
+  uLongf length = static_cast<uLongf>(raw.size());
+  ASSERT_EQ(uncompress(raw.data(), &length, reinterpret_cast<const Bytef*>(compressed.data()),
+                       static_cast<uLong>(compressed.size())),
+            Z_OK);
+  ASSERT_EQ(length, raw.size());
+  for (int y = 0; y < kSide; ++y) {
+    EXPECT_LE(raw[static_cast<std::size_t>(y) * stride], 2) << "filter of row " << y;
+  }
 }
 
 // Every pixel comes back exactly, colour under alpha 0 included.
