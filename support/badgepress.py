@@ -73,7 +73,8 @@ def read_regular_file(path, limit):
             raise ConversionError(f"{path}: not a regular file")
         if info.st_size > limit:
             raise ConversionError(f"{path}: file larger than {limit >> 20} MB")
-        data = opened.read(limit + 1)
+        # Asking for no more than the file holds: read(limit) would first allocate limit bytes.
+        data = opened.read(min(info.st_size, limit) + 1)
     if len(data) > limit:
         raise ConversionError(f"{path}: file larger than {limit >> 20} MB")
     return data
