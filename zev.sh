@@ -97,6 +97,7 @@ case "${1:-}" in
     install_missing
     build build-bench -DCMAKE_BUILD_TYPE=Release -DZEV_BUILD_TESTS=OFF
     build-bench/bench/zev-bench "${@:2}"
+    python3 bench/badgepress_bench.py
     ;;
   fuzz)
     install_missing
