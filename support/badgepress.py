@@ -234,7 +234,7 @@ def unfilter(path, raw, height, length, step):
         start = y * (length + 1)
         kind, row = raw[start], raw[start + 1:start + 1 + length]
         if kind == 0 or (previous is None and kind == 2):
-            row = bytes(row)
+            pass  # the row as it is
         elif kind == 1 or (previous is None and kind == 4):  # Paeth on row 0 is Sub
             row = adder.sub(row)
         elif kind == 2:
@@ -303,7 +303,7 @@ def keyed_pixels(samples, pixel_bytes, key):
 def expanded(samples, channels):
     """8-bit samples with 1 to 4 channels (grey, grey+alpha, RGB, RGBA) as RGBA."""
     if channels == 4:
-        return bytearray(samples)
+        return samples
     pixels = len(samples) // channels
     rgba = bytearray(b"\xff" * (4 * pixels))
     colour = (samples[0::channels],) * 3 if channels < 3 else \
@@ -442,9 +442,9 @@ def dds_bytes(width, height, rgba):
         32, DDPF_ALPHAPIXELS_RGB, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000,
         DDSCAPS_TEXTURE, 0, 0, 0,
     )
-    bgra = bytearray(rgba)
-    bgra[0::4], bgra[2::4] = rgba[2::4], rgba[0::4]
-    return header + bgra
+    texture = bytearray(header) + rgba
+    texture[len(header)::4], texture[len(header) + 2::4] = rgba[2::4], rgba[0::4]
+    return texture
 
 
 # ---------------------------------------------------------------- sets
