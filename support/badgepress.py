@@ -83,15 +83,18 @@ def read_regular_file(path, limit):
 def write_replacing(target, content):
     """Writes `content` beside `target` and renames it over `target` once complete."""
     temporary = os.path.join(os.path.dirname(target), f".badgepress-{os.getpid()}.tmp")
-    flags = os.O_WRONLY | os.O_CREAT | os.O_TRUNC | getattr(os, "O_BINARY", 0)
     try:
-        descriptor = os.open(temporary, flags, 0o644)
+        os.unlink(temporary)  # left behind by a run that was killed
+    except FileNotFoundError:
+        pass
+    flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | getattr(os, "O_BINARY", 0)
+    descriptor = os.open(temporary, flags, 0o644)
+    try:
         with os.fdopen(descriptor, "wb") as out:
             out.write(content)
         os.replace(temporary, target)
     except BaseException:
-        if os.path.lexists(temporary):
-            os.unlink(temporary)
+        os.unlink(temporary)
         raise
 
 
