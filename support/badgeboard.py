@@ -48,9 +48,9 @@ DDS_HEADER_SIZE = 128
 DDPF_RGB = 0x40
 BGRA_MASKS = (0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
 # Larger textures are refused before their pixels are read, so that a damaged or
-# hostile header cannot make the widget read, hold or pack more than 64 MB per texture.
+# hostile header cannot make the widget read, hold or pack more than 16 MB per texture.
 # badgepress.py writes no larger ones.
-MAX_PIXELS = 4096 * 4096
+MAX_PIXELS = 2048 * 2048
 # A number typed at the prompt: plain ASCII digits, short enough to convert at once.
 SET_NUMBER = re.compile(r"[0-9]{1,9}")
 # Characters that some unpackers take as folder separators or refuse in file names.

@@ -35,12 +35,12 @@ RECORDS = os.path.join(OUTPUT_FOLDER, "badgepress-sources.txt")
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 # Larger pictures are refused before their data is inflated: a zlib stream can expand a
-# thousandfold, and this bounds a picture to 64 MB of RGBA pixels (and a 4096 x 4096
-# Paeth-filtered picture to a few seconds of decoding).
-MAX_PIXELS = 4096 * 4096
-# Files larger than the largest such picture stored without compression (16-bit RGBA)
-# are not read.
-MAX_FILE_BYTES = 2 * 4 * MAX_PIXELS
+# thousandfold. This bounds a picture to 16 MB of RGBA pixels and a few seconds of
+# decoding when every row is Paeth-filtered; a set is shown at 256 x 256.
+MAX_PIXELS = 2048 * 2048
+# Files larger than the largest such picture stored without compression (16-bit RGBA,
+# with the row filter bytes and zlib's block headers) are not read.
+MAX_FILE_BYTES = 9 * MAX_PIXELS
 IHDR_SIZE = 13
 
 # Samples per pixel, and the bit depths allowed, of each PNG colour type.

@@ -277,13 +277,13 @@ class BadgepressTest(ScriptTest):
             "palette index beyond the palette": picture(
                 struct.pack(">IIBBBBB", 8, 8, 8, 3, 0, 0, 0),
                 zlib.compress(bytes(8 * 9 - 1) + b"\x02"), chunk(b"PLTE", bytes(6))),
-            "file larger than 128 MB": None,  # a sparse file, made below
+            f"file larger than {badgepress.MAX_FILE_BYTES >> 20} MB": None,  # sparse, made below
         }
         for message, content in cases.items():
             with self.subTest(message=message):
                 self.write_set("A-bad")
                 if content is None:
-                    os.truncate(self.cwd / "A-bad_2.png", (128 << 20) + 1)
+                    os.truncate(self.cwd / "A-bad_2.png", badgepress.MAX_FILE_BYTES + 1)
                 else:
                     (self.cwd / "A-bad_2.png").write_bytes(content)
                 (self.cwd / "B-good_1.png").write_bytes(good)
@@ -424,7 +424,8 @@ class SetWidgetLogicTest(ScriptTest):
         cases = (
             ("not a DDS texture", b"PNG " + good[4:]),
             ("not an uncompressed 32-bit texture", bytes(dxt1)),
-            ("texture size 5000 x 4000 out of range (at most 16777216 pixels)", bytes(huge)),
+            (f"texture size 5000 x 4000 out of range (at most {badgeboard.MAX_PIXELS} pixels)",
+             bytes(huge)),
             ("pixel data does not match a 4 x 3 texture", good[:-1]),
             ("pixel data does not match a 4 x 3 texture", good + b"\0"),
             # 3 GB behind a good header, sparse: refused from its length, never read.
