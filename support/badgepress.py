@@ -243,7 +243,7 @@ def unfilter(path, raw, height, length, step):
         elif kind == 2:
             row = adder.up(row, previous)
         elif kind == 3:
-            row = average_row(row, previous or bytes(length), step)
+            row = average_row(row, bytes(length) if previous is None else previous, step)
         elif kind == 4:
             row = paeth_row(row, previous, step)
         else:
