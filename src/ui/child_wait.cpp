@@ -33,6 +33,10 @@ bool is_user_input(const QEvent& event) {
     case QEvent::TabletRelease:
     case QEvent::TabletMove:
     case QEvent::NativeGesture:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
       return true;
     case QEvent::Close:
       return event.spontaneous();  // from the window manager's close button
@@ -83,15 +87,16 @@ BusyCursor::~BusyCursor() {
   QApplication::restoreOverrideCursor();
 }
 
-// Events other than input (paints, exposures, timers, the termination signals' notifier)
-// are handled between slices of the wait. Input waits in Qt's queue until the child has
-// ended; it is then taken from the queue while the dropper is still in place.
+// Every event is handled between slices of the wait, as it comes: paints, exposures,
+// timers and the termination signals' notifier run, and input meets the dropper. Input is
+// not held back for later (ExcludeUserInputEvents), since held input can outlast the
+// wait: the X11 connection hands it over only at its next activity, in the main loop.
 void wait_with_window_disabled(QWidget* window, QProcess& child) {
   const InputDropper dropper;
   const DisabledWindow disabled(window);
   const BusyCursor busy;
   while (child.state() != QProcess::NotRunning) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     child.waitForFinished(kWaitSliceMs);
   }
   QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -54,10 +54,9 @@ void warn_missing_pictures(QWidget* parent, const std::string& design_file,
   for (const std::string& picture : missing) {
     list += "\n" + QString::fromStdString(picture);
   }
-  QMessageBox::warning(
-      parent, "Pictures Not Found",
-      "The design \"" + QString::fromStdString(design_file) +
-          "\" names pictures that were not found. It is shown without them:" + list);
+  QMessageBox::warning(parent, "Pictures Not Found",
+                       "The design \"" + QString::fromStdString(design_file) +
+                           "\" names pictures that were not found. It opens without them:" + list);
 }
 
 // A table, so that the descriptions line up whatever the font.
@@ -151,11 +150,12 @@ void ImagePreviewGenerator::open_design() {
   }
   design_file_ = path;
   saved_design_ = opened;
+  // Told before the refresh, which may fail for another picture.
   const std::vector<std::string> missing = missing_pictures(opened);
-  replace_design(opened);
   if (!missing.empty()) {
     warn_missing_pictures(root_, path, missing);
   }
+  replace_design(opened);
 }
 
 void ImagePreviewGenerator::save_design() {

@@ -9,11 +9,15 @@
 #include <string>
 #include <string_view>
 
+class QString;
 class QWidget;
 
 namespace zev::ui {
 
 void report_failure(std::string_view what, std::string_view why);
+
+// `why` as a sentence for the window: a capital first letter and a full stop.
+QString as_sentence(std::string_view why);
 
 // The warning box of guarded_with_warning(): titled "<what> failed", saying `why`.
 void warn_failure(QWidget* window, std::string_view what, std::string_view why);

@@ -8,6 +8,7 @@
 #include "render/error.h"
 #include "render/pipeline.h"
 #include "ui/game_folder.h"
+#include "ui/handler_guard.h"
 #include "ui/layout.h"
 #include "ui/preview_canvas.h"
 
@@ -51,7 +52,7 @@ void ImagePreviewGenerator::generate_previews() {
       }
     });
   } catch (const std::exception& error) {
-    canvas_->show_failure("The previews cannot be drawn:\n" + QString::fromUtf8(error.what()));
+    canvas_->show_failure("The previews cannot be drawn.\n" + as_sentence(error.what()));
     throw Error(std::string("the previews cannot be drawn: ") + error.what());
   }
   canvas_->show_previews(std::move(images));

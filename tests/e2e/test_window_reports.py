@@ -16,6 +16,7 @@ tools. Run by CTest with --creator and --render.
 import argparse
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -75,11 +76,11 @@ class WindowReportsTest(test_design_files.DesignFileTest):
 
     def wait_until_gone(self, title):
         wait_for(f'the window "{title}" to close', lambda: not self.x.xdotool(
-            "search", "--onlyvisible", "--name", f"^{title}$"))
+            "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"))
 
     def answer_box(self, title, *keys):
         """Waits for the dialog titled `title`, then presses `keys` in it."""
-        box = self.find_window(title)
+        box = self.find_window(re.escape(title))
         self.x.xdotool("windowfocus", "--sync", box)
         self.key(*keys)
         self.wait_until_gone(title)
@@ -144,8 +145,7 @@ class WindowReportsTest(test_design_files.DesignFileTest):
         shutil.copy(self.work / "bg.png", broken)
         self.focus_and_press("End")
         self.wait_for_title("design.json - ZEV creator")
-        self.wait_for_previews(self.window, {"use_bg_image": True, "bg_image_path": str(broken)},
-                               "the previews after the picture was repaired")
+        self.wait_for_previews(self.window, design, "the previews after the picture was repaired")
         self.close_and_expect_clean_end_after_reported_failures()
 
     def close_and_expect_clean_end_after_reported_failures(self):

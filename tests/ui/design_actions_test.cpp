@@ -332,7 +332,7 @@ TEST_F(DesignActions, OpeningADesignWithMissingPicturesListsThemOnce) {
   press("Ctrl+O", {choose_file(file("design.json")), read_box(QMessageBox::Warning, warning)});
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(warning, "The design \"" + file("design.json") +
-                         "\" names pictures that were not found. It is shown without them:"
+                         "\" names pictures that were not found. It opens without them:"
                          "\nShape Image: " +
                          file("sub/also gone.png") + "\nBackground Image: " + file("gone.png"));
   EXPECT_TRUE(canvas().showing());

@@ -154,7 +154,7 @@ TEST_F(MainWindow, FailedRefreshShowsWhyOnTheCanvasUntilTheNextSuccess) {
   }
   EXPECT_FALSE(generator->canvas()->showing());
   EXPECT_TRUE(generator->canvas()->failure().startsWith(
-      "The previews cannot be drawn:\ncannot read picture \"damaged.png\": "))
+      "The previews cannot be drawn.\nCannot read picture \"damaged.png\": "))
       << generator->canvas()->failure().toStdString();
   const QImage shown = canvas_on_screen(*generator);
   const QColor base = generator->canvas()->palette().color(QPalette::Base);

@@ -286,7 +286,7 @@ TEST_F(Pickers, UndecodablePictureFailsTheRefreshUntilItsCheckBoxIsCleared) {
   EXPECT_TRUE(
       warning.startsWith("Button \"Stripe Image\" failed|The previews cannot be drawn: " + why))
       << warning.toStdString();
-  EXPECT_TRUE(canvas().failure().startsWith("The previews cannot be drawn:\n" + why))
+  EXPECT_TRUE(canvas().failure().startsWith("The previews cannot be drawn.\nC" + why.mid(1)))
       << canvas().failure().toStdString();
 
   // Every later refresh fails the same way until the cause is gone.
@@ -295,7 +295,7 @@ TEST_F(Pickers, UndecodablePictureFailsTheRefreshUntilItsCheckBoxIsCleared) {
     testing::internal::CaptureStderr();
     press_key(slider("stripe_width")->slider(), Qt::Key_Left);
     EXPECT_FALSE(canvas().showing());
-    EXPECT_TRUE(canvas().failure().contains(why));
+    EXPECT_TRUE(canvas().failure().contains(why.mid(1)));
     press_key(slider("stripe_width")->slider(), Qt::Key_Right);
     EXPECT_EQ(count_lines_with(testing::internal::GetCapturedStderr(), "broken.png"), 2);
 
