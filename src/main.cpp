@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "export/support_files.h"
+#include "export/termination_signal.h"
 #include "ui/image_preview_generator.h"
 
 namespace {
@@ -41,6 +42,12 @@ int main(int argc, char* argv[]) {
       support_files.emplace(zev::sibling_tools::kPackagedSupportPrefix);
     }
     QWidget root;
+    // A request to end, such as logging out, closes the window as the user does: the
+    // event loop ends, and the unpacked support files are removed.
+    const zev::sibling_tools::TerminationSignals ending([&root] {
+      root.close();
+      QCoreApplication::exit(0);
+    });
     auto generator = std::make_unique<zev::ui::ImagePreviewGenerator>(&root);
     root.show();
     return app.exec();

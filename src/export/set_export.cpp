@@ -1,24 +1,94 @@
 #include "export/set_export.h"
 
-#include "export/tool_launcher.h"
+#include <exception>
+#include <filesystem>
+
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
+#include "render/error.h"
 
 namespace zev::set_export {
+namespace {
 
-void export_set(const RenderInsignia& render, const ExportDialogs& dialogs, std::ostream& out) {
-  const std::optional<std::string> set_name = dialogs.ask_set_name();
-  if (!set_name || set_name->empty()) {
-    dialogs.warn_no_name();
-    return;
+// The name to export under, asked again after each refused one; nothing when the user
+// gave none.
+std::optional<std::string> chosen_set_name(const ExportDialogs& dialogs) {
+  std::string typed;
+  for (;;) {
+    const std::optional<std::string> name = dialogs.ask_set_name(typed);
+    if (!name || name->empty()) {
+      dialogs.warn_no_name();
+      return std::nullopt;
+    }
+    if (io::is_allowed_set_name(*name)) {
+      return name;
+    }
+    dialogs.warn_refused_name(*name);
+    typed = *name;
   }
+}
+
+// The set's files that are there already, a dangling symbolic link included.
+std::vector<std::string> existing_files(const std::string& set_name) {
+  std::vector<std::string> existing;
+  for (int columns = 1; columns <= 3; ++columns) {
+    const std::string file = io::set_file_name(set_name, columns);
+    std::error_code error;
+    if (std::filesystem::symlink_status(file, error).type() !=
+        std::filesystem::file_type::not_found) {
+      existing.push_back(file);
+    }
+  }
+  return existing;
+}
+
+class BusySign {
+ public:
+  explicit BusySign(const ExportDialogs& dialogs) : dialogs_(dialogs) { show(true); }
+  ~BusySign() { show(false); }
+  BusySign(const BusySign&) = delete;
+  BusySign& operator=(const BusySign&) = delete;
+
+ private:
+  void show(bool busy) const {
+    if (dialogs_.show_busy) {
+      dialogs_.show_busy(busy);
+    }
+  }
+  const ExportDialogs& dialogs_;
+};
+
+// Writes the three files and runs the DDS script; returns whether it ended with status 0.
+bool write_and_convert(const RenderInsignia& render, const std::string& set_name,
+                       const ExportDialogs& dialogs, std::ostream& out) {
+  const BusySign busy(dialogs);
   for (int columns = 1; columns <= 3; ++columns) {
     const render::Raster image = render(columns);
-    const std::string file_name = io::set_file_name(*set_name, columns);
+    const std::string file_name = io::set_file_name(set_name, columns);
     io::write_png(image, file_name);
     out << "Saved " << file_name << std::endl;
   }
-  if (sibling_tools::run_sibling_tool(sibling_tools::kDdsScript, out)) {
+  return sibling_tools::run_sibling_tool(sibling_tools::kDdsScript, out, dialogs.wait_for_script);
+}
+
+}  // namespace
+
+void export_set(const RenderInsignia& render, const ExportDialogs& dialogs, std::ostream& out) {
+  const std::optional<std::string> set_name = chosen_set_name(dialogs);
+  if (!set_name) {
+    return;
+  }
+  const std::vector<std::string> existing = existing_files(*set_name);
+  if (!existing.empty() && !dialogs.confirm_replace(existing)) {
+    return;
+  }
+  bool converted = false;
+  try {
+    converted = write_and_convert(render, *set_name, dialogs, out);
+  } catch (const std::exception& error) {
+    throw Error("the set \"" + *set_name + "\" was not created: " + error.what());
+  }
+  if (converted) {
     dialogs.announce_set_created();
   } else {
     dialogs.warn_conversion_failed(*set_name);

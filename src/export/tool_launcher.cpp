@@ -55,7 +55,7 @@ QString argument_of(const std::filesystem::path& script, const Command& command)
 
 }  // namespace
 
-bool run_sibling_tool(std::string_view script_name, std::ostream& out) {
+bool run_sibling_tool(std::string_view script_name, std::ostream& out, const ChildWait& wait) {
   const std::filesystem::path script = base_directory() / script_name;
   const Command command = {"python", script.string()};
   const QString script_argument = argument_of(script, command);
@@ -71,7 +71,11 @@ bool run_sibling_tool(std::string_view script_name, std::ostream& out) {
   if (!child.waitForStarted(-1)) {
     throw Error("cannot start " + command_text(command) + ": " + child.errorString().toStdString());
   }
-  child.waitForFinished(-1);
+  if (wait) {
+    wait(child);
+  } else {
+    child.waitForFinished(-1);
+  }
   const bool succeeded = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
   if (!succeeded) {
     out << "Error running " << script_name << ": " << failure_description(command, child)

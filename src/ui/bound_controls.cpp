@@ -103,10 +103,11 @@ QComboBox* bound_option_menu(const render::ChoiceSetting& setting,
 QPushButton* command_button(const QString& text, Action command) {
   auto* button = new QPushButton(text);
   button->setAutoDefault(false);
-  QObject::connect(button, &QPushButton::clicked, button,
-                   [command = std::move(command), what = "Button \"" + text.toStdString() + "\""] {
-                     guarded(what, command);
-                   });
+  QObject::connect(
+      button, &QPushButton::clicked, button,
+      [button, command = std::move(command), what = "Button \"" + text.toStdString() + "\""] {
+        guarded_with_warning(what, button->window(), command);
+      });
   return button;
 }
 

@@ -55,7 +55,7 @@ QComboBox* bound_option_menu(const render::ChoiceSetting& setting,
                              render::BoundValue<std::string>& cell, ControlDisplay& display,
                              ChangeAction after_change);
 
-// A button that runs `command` when pressed.
+// A button that runs `command` when pressed; a failure of it is shown in a warning box.
 QPushButton* command_button(const QString& text, Action command);
 
 }  // namespace zev::ui

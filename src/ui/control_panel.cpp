@@ -12,6 +12,7 @@
 #include "ui/bound_controls.h"
 #include "ui/image_preview_generator.h"
 #include "ui/layout.h"
+#include "ui/picture_files.h"
 #include "ui/text_label.h"
 #include "ui/value_slider.h"
 
@@ -134,8 +135,9 @@ void ImagePreviewGenerator::build_control_panel(QWidget* controls_frame) {
                 {.row = 2, .column = 1, .align = Right});
   stripe.label("Stripe Border Size:", {.row = 3, .column = 0, .align = Left});
   stripe.slider(&DesignSettings::stripe_border_size, {.row = 3, .column = 1, .align = Right});
-  stripe.button("Stripe Image", [this] { choose_stripe_image(); },
-                {.row = 4, .column = 0, .align = Left});
+  show_picture_in_tooltip(stripe.button("Stripe Image", [this] { choose_stripe_image(); },
+                                        {.row = 4, .column = 0, .align = Left}),
+                          design_.stripe_image_path);
   stripe.check_box("Use Stripe Image", &DesignSettings::use_stripe_image,
                    {.row = 4, .column = 1, .align = Left});
 
@@ -150,8 +152,9 @@ void ImagePreviewGenerator::build_control_panel(QWidget* controls_frame) {
                {.row = 2, .column = 1, .align = Right});
   shape.label("Shape Border Size:", {.row = 3, .column = 0, .align = Left});
   shape.slider(&DesignSettings::shape_border_size, {.row = 3, .column = 1, .align = Right});
-  shape.button("Shape Image", [this] { choose_shape_image(); },
-               {.row = 4, .column = 0, .align = Left});
+  show_picture_in_tooltip(shape.button("Shape Image", [this] { choose_shape_image(); },
+                                       {.row = 4, .column = 0, .align = Left}),
+                          design_.shape_image_path);
   shape.check_box("Retain Aspect Ratio", &DesignSettings::retain_aspect_ratio,
                   {.row = 5, .column = 1, .align = Right});
   shape.check_box("Use Image as Shape", &DesignSettings::enable_image,
@@ -162,24 +165,27 @@ void ImagePreviewGenerator::build_control_panel(QWidget* controls_frame) {
             {.row = 0, .column = 0, .align = Left});
   bg.check_box("Use Transparent Background", &DesignSettings::use_transparent_bg,
                {.row = 1, .column = 0, .align = Right});
-  bg.button("Background Image", [this] { choose_bg_image(); },
-            {.row = 2, .column = 0, .align = Left});
+  show_picture_in_tooltip(bg.button("Background Image", [this] { choose_bg_image(); },
+                                    {.row = 2, .column = 0, .align = Left}),
+                          design_.bg_image_path);
   bg.check_box("Use Background Image", &DesignSettings::use_bg_image,
                {.row = 3, .column = 0, .align = Left});
 
   GroupFiller dirt(bindings, dirt_frame, kLowerGroupControlMargin);
   dirt.label("Dirt Intensity:", {.row = 0, .column = 0, .align = Left});
   dirt.slider(&DesignSettings::dirt_intensity, {.row = 0, .column = 1, .align = Right});
-  dirt.button("Dirt Texture", [this] { choose_texture_image(); },
-              {.row = 1, .column = 0, .align = Left});
+  show_picture_in_tooltip(dirt.button("Dirt Texture", [this] { choose_texture_image(); },
+                                      {.row = 1, .column = 0, .align = Left}),
+                          design_.texture_image_path);
   dirt.check_box("Apply Dirt Effect", &DesignSettings::apply_dirt_effect,
                  {.row = 2, .column = 0, .align = Left});
 
   GroupFiller wear(bindings, wear_frame, kLowerGroupControlMargin);
   wear.label("Wear Intensity:", {.row = 0, .column = 0, .align = Left});
   wear.slider(&DesignSettings::wear_intensity, {.row = 0, .column = 1, .align = Right});
-  wear.button("Wear Texture", [this] { choose_wear_texture(); },
-              {.row = 1, .column = 0, .align = Left});
+  show_picture_in_tooltip(wear.button("Wear Texture", [this] { choose_wear_texture(); },
+                                      {.row = 1, .column = 0, .align = Left}),
+                          design_.wear_texture_path);
   wear.check_box("Apply Wear Effect", &DesignSettings::apply_wear_effect_var,
                  {.row = 2, .column = 0, .align = Left});
 

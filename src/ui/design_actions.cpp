@@ -4,17 +4,20 @@
 // or replace_design(), which record it as one step of the history and refresh once.
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QShortcut>
 #include <QString>
 #include <QWidget>
 #include <utility>
+#include <vector>
 
 #include "io/design_file.h"
 #include "render/error.h"
 #include "ui/handler_guard.h"
 #include "ui/image_preview_generator.h"
+#include "ui/picture_files.h"
 
 namespace zev::ui {
 namespace {
@@ -42,6 +45,18 @@ std::string ask_file_to_save(QWidget* parent, const std::string& current) {
 void warn(QWidget* parent, const char* what, const char* title, const Error& error) {
   report_failure(what, error.what());
   QMessageBox::warning(parent, title, QString::fromUtf8(error.what()));
+}
+
+// The pictures of an opened design that were not found; it opened without them.
+void warn_missing_pictures(QWidget* parent, const std::string& design_file,
+                           const std::vector<std::string>& missing) {
+  QString list;
+  for (const std::string& picture : missing) {
+    list += "\n" + QString::fromStdString(picture);
+  }
+  QMessageBox::warning(parent, "Pictures Not Found",
+                       "The design \"" + QString::fromStdString(design_file) +
+                           "\" names pictures that were not found. It opens without them:" + list);
 }
 
 // A table, so that the descriptions line up whatever the font.
@@ -87,14 +102,26 @@ void ImagePreviewGenerator::add_design_keys() {
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, root_,
                      [this, action = key.action, what = key.what] {
-                       guarded(what, [&] { (this->*action)(); });
+                       guarded_with_warning(what, root_, [&] { (this->*action)(); });
                      });
   }
 }
 
 void ImagePreviewGenerator::design_changed(const std::string& gesture) {
   history_.record(design_, gesture);
+  show_title();
   generate_previews();
+}
+
+void ImagePreviewGenerator::show_title() {
+  if (design_file_.empty()) {
+    root_->setWindowTitle("ZEV creator");
+    root_->setWindowModified(false);
+    return;
+  }
+  root_->setWindowTitle(QFileInfo(QString::fromStdString(design_file_)).fileName() +
+                        "[*] - ZEV creator");
+  root_->setWindowModified(design_ != saved_design_);
 }
 
 void ImagePreviewGenerator::show_design(const render::DesignSettings& design) {
@@ -105,6 +132,7 @@ void ImagePreviewGenerator::show_design(const render::DesignSettings& design) {
 void ImagePreviewGenerator::replace_design(const render::DesignSettings& design) {
   show_design(design);
   history_.record(design_);
+  show_title();
   generate_previews();
 }
 
@@ -121,6 +149,12 @@ void ImagePreviewGenerator::open_design() {
     return;
   }
   design_file_ = path;
+  saved_design_ = opened;
+  // Told before the refresh, which may fail for another picture.
+  const std::vector<std::string> missing = missing_pictures(opened);
+  if (!missing.empty()) {
+    warn_missing_pictures(root_, path, missing);
+  }
   replace_design(opened);
 }
 
@@ -147,6 +181,8 @@ void ImagePreviewGenerator::save_to(const std::string& path) {
     return;
   }
   design_file_ = path;
+  saved_design_ = design_;
+  show_title();
 }
 
 void ImagePreviewGenerator::reset_design() {
@@ -156,12 +192,14 @@ void ImagePreviewGenerator::reset_design() {
 
 void ImagePreviewGenerator::undo() {
   if (history_.undo()) {
+    show_title();
     generate_previews();
   }
 }
 
 void ImagePreviewGenerator::redo() {
   if (history_.redo()) {
+    show_title();
     generate_previews();
   }
 }

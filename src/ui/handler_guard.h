@@ -1,14 +1,26 @@
 #pragma once
 // Failures never cross the Qt event loop as exceptions: every event handler runs
 // through guarded(), which reports a failure as one line on standard error
-// ("<what> failed: <why>") and lets the program go on.
+// ("<what> failed: <why>") and lets the program go on. An action that the user starts
+// with a button or a key runs through guarded_with_warning(), which also tells the user
+// in a warning box over the window, which stays usable.
 
 #include <exception>
+#include <string>
 #include <string_view>
+
+class QString;
+class QWidget;
 
 namespace zev::ui {
 
 void report_failure(std::string_view what, std::string_view why);
+
+// `why` as a sentence for the window: a capital first letter and a full stop.
+QString as_sentence(std::string_view why);
+
+// The warning box of guarded_with_warning(): titled "<what> failed", saying `why`.
+void warn_failure(QWidget* window, std::string_view what, std::string_view why);
 
 template <typename Action>
 void guarded(std::string_view what, Action&& action) noexcept {
@@ -19,6 +31,22 @@ void guarded(std::string_view what, Action&& action) noexcept {
   } catch (...) {
     report_failure(what, "unknown error");
   }
+}
+
+template <typename Action>
+void guarded_with_warning(std::string_view what, QWidget* window, Action&& action) noexcept {
+  std::string why;
+  try {
+    action();
+    return;
+  } catch (const std::exception& error) {
+    why = error.what();
+  } catch (...) {
+    why = "unknown error";
+  }
+  report_failure(what, why);
+  // The box runs its own event loop, so it opens only once the handler has unwound.
+  guarded(what, [&] { warn_failure(window, what, why); });
 }
 
 }  // namespace zev::ui

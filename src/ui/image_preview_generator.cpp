@@ -5,8 +5,10 @@
 #include <QGridLayout>
 #include <QWidget>
 
+#include "render/error.h"
 #include "render/pipeline.h"
 #include "ui/game_folder.h"
+#include "ui/handler_guard.h"
 #include "ui/layout.h"
 #include "ui/preview_canvas.h"
 
@@ -37,16 +39,22 @@ ImagePreviewGenerator::ImagePreviewGenerator(QWidget* root) : root_(root) {
 }
 
 // The three renders share one picture session: each file is read once per refresh, and
-// all three previews show it as it was then.
+// all three previews show it as it was then. A failure is shown on the canvas as well as
+// thrown to the handler.
 void ImagePreviewGenerator::generate_previews() {
   canvas_->clear();
   PreviewImages images;
-  with_context([&](const render::RenderContext& ctx) {
-    for (int columns = 1; columns <= 3; ++columns) {
-      images[static_cast<std::size_t>(columns - 1)] =
-          to_displayable(render::create_image_with_effects(ctx, columns));
-    }
-  });
+  try {
+    with_context([&](const render::RenderContext& ctx) {
+      for (int columns = 1; columns <= 3; ++columns) {
+        images[static_cast<std::size_t>(columns - 1)] =
+            to_displayable(render::create_image_with_effects(ctx, columns));
+      }
+    });
+  } catch (const std::exception& error) {
+    canvas_->show_failure("The previews cannot be drawn.\n" + as_sentence(error.what()));
+    throw Error(std::string("the previews cannot be drawn: ") + error.what());
+  }
   canvas_->show_previews(std::move(images));
 }
 

@@ -43,7 +43,7 @@ class ImagePreviewGenerator {
   ImagePreviewGenerator& operator=(const ImagePreviewGenerator&) = delete;
 
   // The refresh: clears the canvas, renders the column counts 1, 2 and 3 and shows
-  // them. Throws when a render fails; the canvas then stays empty.
+  // them. Throws zev::Error when a render fails; the canvas then shows why.
   void generate_previews();
 
   render::DesignSettings& design() { return design_; }
@@ -86,7 +86,8 @@ class ImagePreviewGenerator {
   void undo();
   void redo();
   void show_keys_help();
-  // The design file opened or last saved; empty while the design is not saved.
+  // The design file opened or last saved; empty while the design is not saved. The window
+  // title names it, with Qt's mark for unsaved changes.
   const std::string& design_file() const { return design_file_; }
 
  private:
@@ -110,6 +111,8 @@ class ImagePreviewGenerator {
   void replace_design(const render::DesignSettings& design);
   void add_design_keys();
   void save_to(const std::string& path);
+  // "ZEV creator" without a design file; with one, its name and the mark of unsaved changes.
+  void show_title();
 
   QWidget* root_;
   render::DesignSettings design_;
@@ -119,6 +122,8 @@ class ImagePreviewGenerator {
   ControlDisplay control_display_;
   DesignHistory history_{design_, [this](const render::DesignSettings& d) { show_design(d); }};
   std::string design_file_;
+  // The design as the design file holds it, for the mark of unsaved changes.
+  render::DesignSettings saved_design_;
 };
 
 }  // namespace zev::ui

@@ -25,7 +25,8 @@ std::string open_file(const char* title, const char* file_type) {
 void ImagePreviewGenerator::choose_color(const std::string& color_var) {
   std::string* field = render::colour_field(design_, color_var);
   assert(field != nullptr && "choose_color is given the name of a colour field");
-  const QColor chosen = QColorDialog::getColor(QColor(), nullptr, "Choose Color");
+  const QColor chosen =
+      QColorDialog::getColor(QColor(QString::fromStdString(*field)), nullptr, "Choose Color");
   if (!chosen.isValid()) {
     return;
   }

@@ -3,7 +3,8 @@
 
 A build-tree program has copies beside its executable. The packaged program is one
 file: copied alone into another folder and started from a third, it unpacks the
-files into a new private directory under $TMPDIR, from which it runs the scripts.
+files into a new private directory under $TMPDIR, from which it runs the scripts, and
+which goes when the program ends, also when SIGTERM, SIGINT or SIGHUP ends it.
 Run by CTest with --creator (the program under test) and --render (unused).
 """
 
@@ -62,6 +63,29 @@ class SupportFilesTest(unittest.TestCase):
             finally:
                 program.send_signal(signal.SIGKILL)
                 program.wait()
+
+    def test_ending_signals_close_the_program_and_remove_the_unpacked_files(self):
+        if beside_the_program(CREATOR):
+            self.skipTest("build-tree program")
+        for ending in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=ending.name), \
+                    tempfile.TemporaryDirectory(prefix="zev-signal-") as temp:
+                tmpdir, work = Path(temp) / "tmp", Path(temp) / "work"
+                tmpdir.mkdir()
+                work.mkdir()
+                env = dict(os.environ, TMPDIR=str(tmpdir), QT_QPA_PLATFORM="offscreen")
+                program = subprocess.Popen([str(CREATOR)], cwd=work, env=env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                try:
+                    self.wait_for_unpacked(tmpdir, work, program)
+                    program.send_signal(ending)
+                    status = program.wait(timeout=60)
+                finally:
+                    if program.poll() is None:
+                        program.kill()
+                        program.wait()
+                self.assertEqual(status, 0, program.stderr.read().decode(errors="replace"))
+                self.assertEqual(list(tmpdir.glob("zev-creator-*")), [])
 
     def wait_for_unpacked(self, tmpdir, work, program):
         """The unpacked directory, once the window has made the game resource folder,

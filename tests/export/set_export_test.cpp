@@ -1,4 +1,5 @@
-// One export: prompt, then render, write and announce each file in turn, then the DDS
+// One export: prompt (again after a refused name), the question before replacing a set,
+// then render, write and announce each file in turn under the busy sign, then the DDS
 // script, then the closing box; and where each kind of failure stops it.
 
 #include "export/set_export.h"
@@ -60,9 +61,9 @@ void say(const std::string& line) {
 }
 
 // Runs in a fresh working directory (with an empty folder "sets") and records every step
-// on standard output, unbuffered: the prompt, each render, the stand-in DDS script with
-// the PNG files it sees, and the boxes. The export's own lines fall in between only if
-// each is flushed as it is written.
+// on standard output, unbuffered: the prompt (with its starting entry when there is one),
+// the busy sign, each render, the stand-in DDS script with the PNG files it sees, and the
+// boxes. The export's own lines fall in between only if each is flushed as it is written.
 class SetExportTest : public ::testing::Test {
  protected:
   test::TempFolder temp_{"zev-export"};
@@ -75,17 +76,32 @@ class SetExportTest : public ::testing::Test {
     std::optional<std::string> error;
   };
 
-  Outcome export_with(std::optional<std::string> answer, int failing_render = 0) {
+  // `answers` are given to the prompt in turn; once they run out, it is cancelled.
+  Outcome export_with(std::vector<std::optional<std::string>> answers, int failing_render = 0,
+                      bool replace = true) {
+    std::size_t asked = 0;
     const ExportDialogs dialogs = {
         .ask_set_name =
-            [answer] {
-              say("prompt\n");
-              return answer;
+            [&](const std::string& typed) {
+              say(typed.empty() ? "prompt\n" : "prompt '" + typed + "'\n");
+              return asked < answers.size() ? answers[asked++] : std::nullopt;
             },
         .warn_no_name = [] { say("warning\n"); },
+        .warn_refused_name = [](const std::string& name) { say("refused '" + name + "'\n"); },
+        .confirm_replace =
+            [replace](const std::vector<std::string>& files) {
+              std::string line = "replace?";
+              for (const std::string& file : files) {
+                line += " " + file;
+              }
+              say(line + (replace ? " yes\n" : " no\n"));
+              return replace;
+            },
         .announce_set_created = [] { say("Set Created\n"); },
         .warn_conversion_failed =
             [](const std::string& name) { say("not converted: " + name + "\n"); },
+        .show_busy = [](bool busy) { say(busy ? "busy\n" : "idle\n"); },
+        .wait_for_script = {},
     };
     const RenderInsignia render = [failing_render](int columns) {
       say("render " + std::to_string(columns) + "\n");
@@ -122,7 +138,7 @@ const char* const kSeesThePngs =
 
 struct ExportCase {
   const char* label;
-  std::optional<std::string> answer;
+  std::vector<std::optional<std::string>> answers;
   int python_status;   // kNoPython: none on the search path
   int failing_render;  // 0: every render succeeds
   std::set<std::string> files;
@@ -132,64 +148,79 @@ struct ExportCase {
 
 TEST_F(SetExportTest, StepsFilesAndLinesForEachOutcome) {
   const std::string saved_all =
-      "prompt\nrender 1\nSaved Eagle_1.png\nrender 2\nSaved Eagle_2.png\n"
+      "prompt\nbusy\nrender 1\nSaved Eagle_1.png\nrender 2\nSaved Eagle_2.png\n"
       "render 3\nSaved Eagle_3.png\n";
   const std::set<std::string> eagle = {"Eagle_1.png", "Eagle_2.png", "Eagle_3.png"};
+  const std::string not_created = "the set \"Eagle\" was not created: ";
   const ExportCase cases[] = {
-      {"main path", "Eagle", 0, 0, eagle,
+      {"main path",
+       {"Eagle"},
+       0,
+       0,
+       eagle,
        saved_all + "python badgepress.py sees [Eagle_1.png][Eagle_2.png][Eagle_3.png]\n"
-                   "Set Created\n",
+                   "idle\nSet Created\n",
        std::nullopt},
-      {"DDS script fails", "Eagle", 1, 0, eagle,
+      {"DDS script fails",
+       {"Eagle"},
+       1,
+       0,
+       eagle,
        saved_all +
            "python badgepress.py sees [Eagle_1.png][Eagle_2.png][Eagle_3.png]\n"
            "Error running badgepress.py: Command '['python', '{script}']' returned non-zero "
-           "exit status 1.\nnot converted: Eagle\n",
+           "exit status 1.\nidle\nnot converted: Eagle\n",
        std::nullopt},
-      {"no python", "Eagle", kNoPython, 0, eagle, saved_all, "cannot start"},
-      {"cancelled", std::nullopt, 0, 0, {}, "prompt\nwarning\n", std::nullopt},
-      {"empty name", "", 0, 0, {}, "prompt\nwarning\n", std::nullopt},
-      {"missing folder",
-       "missing/Eagle",
+      {"no python",
+       {"Eagle"},
+       kNoPython,
+       0,
+       eagle,
+       saved_all + "idle\n",
+       not_created + "cannot start"},
+      {"cancelled", {std::nullopt}, 0, 0, {}, "prompt\nwarning\n", std::nullopt},
+      {"empty name", {""}, 0, 0, {}, "prompt\nwarning\n", std::nullopt},
+      {"folder part refused, then cancelled",
+       {"sets/Eagle"},
        0,
        0,
        {},
-       "prompt\nrender 1\n",
-       "\"missing/Eagle_1.png\""},
-      {"existing folder",
-       "sets/Eagle",
+       "prompt\nrefused 'sets/Eagle'\nprompt 'sets/Eagle'\nwarning\n",
+       std::nullopt},
+      {"refused twice, then a good name",
+       {"../Eagle", " Eagle", "Eagle"},
        0,
        0,
-       {"sets/Eagle_1.png", "sets/Eagle_2.png", "sets/Eagle_3.png"},
-       "prompt\nrender 1\nSaved sets/Eagle_1.png\nrender 2\nSaved sets/Eagle_2.png\n"
-       "render 3\nSaved sets/Eagle_3.png\npython badgepress.py sees [*.png]\nSet Created\n",
+       eagle,
+       "prompt\nrefused '../Eagle'\nprompt '../Eagle'\nrefused ' Eagle'\nprompt ' Eagle'\n" +
+           saved_all.substr(std::string("prompt\n").size()) +
+           "python badgepress.py sees [Eagle_1.png][Eagle_2.png][Eagle_3.png]\n"
+           "idle\nSet Created\n",
        std::nullopt},
       {"ends in .png",
-       "Eagle.png",
+       {"Eagle.png"},
        0,
        0,
        {"Eagle.png_1.png", "Eagle.png_2.png", "Eagle.png_3.png"},
-       "prompt\nrender 1\nSaved Eagle.png_1.png\nrender 2\nSaved Eagle.png_2.png\n"
+       "prompt\nbusy\nrender 1\nSaved Eagle.png_1.png\nrender 2\nSaved Eagle.png_2.png\n"
        "render 3\nSaved Eagle.png_3.png\n"
        "python badgepress.py sees [Eagle.png_1.png][Eagle.png_2.png][Eagle.png_3.png]\n"
-       "Set Created\n",
+       "idle\nSet Created\n",
        std::nullopt},
-      {"spaces only",
-       "  ",
+      {"first render fails",
+       {"Eagle"},
        0,
-       0,
-       {"  _1.png", "  _2.png", "  _3.png"},
-       "prompt\nrender 1\nSaved   _1.png\nrender 2\nSaved   _2.png\nrender 3\nSaved   _3.png\n"
-       "python badgepress.py sees [  _1.png][  _2.png][  _3.png]\nSet Created\n",
-       std::nullopt},
-      {"first render fails", "Eagle", 0, 1, {}, "prompt\nrender 1\n", "render failed at 1"},
+       1,
+       {},
+       "prompt\nbusy\nrender 1\nidle\n",
+       not_created + "render failed at 1"},
       {"second render fails",
-       "Eagle",
+       {"Eagle"},
        0,
        2,
        {"Eagle_1.png"},
-       "prompt\nrender 1\nSaved Eagle_1.png\nrender 2\n",
-       "render failed at 2"},
+       "prompt\nbusy\nrender 1\nSaved Eagle_1.png\nrender 2\nidle\n",
+       not_created + "render failed at 2"},
   };
   const std::string script = (sibling_tools::base_directory() / "badgepress.py").string();
   for (const ExportCase& c : cases) {
@@ -203,7 +234,7 @@ TEST_F(SetExportTest, StepsFilesAndLinesForEachOutcome) {
       python.emplace(python_folder.path(), c.python_status, kSeesThePngs);
     }
 
-    const Outcome outcome = export_with(c.answer, c.failing_render);
+    const Outcome outcome = export_with(c.answers, c.failing_render);
 
     EXPECT_EQ(outcome.output, replaced(c.output, "{script}", script));
     EXPECT_EQ(files_in_work(), c.files);
@@ -219,7 +250,7 @@ TEST_F(SetExportTest, StepsFilesAndLinesForEachOutcome) {
 
 TEST_F(SetExportTest, WrittenFilesAreRgbaPngsWithoutAncillaryChunksHoldingTheRenders) {
   const test::StandInPython python(temp_.path() / "python", 0);
-  ASSERT_EQ(export_with("Eagle").error, std::nullopt);
+  ASSERT_EQ(export_with({"Eagle"}).error, std::nullopt);
   for (int columns = 1; columns <= 3; ++columns) {
     const std::string file = "Eagle_" + std::to_string(columns) + ".png";
     SCOPED_TRACE(file);
@@ -247,11 +278,32 @@ TEST_F(SetExportTest, WrittenFilesAreRgbaPngsWithoutAncillaryChunksHoldingTheRen
   }
 }
 
+// Any file of the set that is there already, even a dangling symbolic link, is named in
+// the question; keeping them ends the export before anything is written.
+TEST_F(SetExportTest, ExistingFilesOfTheSetAreKeptUnlessTheUserChoosesToReplaceThem) {
+  const test::StandInPython python(temp_.path() / "python", 0);
+  std::ofstream(work_ / "Eagle_2.png") << "earlier set";
+  std::filesystem::create_symlink("nowhere.png", work_ / "Eagle_3.png");
+  const Outcome kept = export_with({"Eagle"}, 0, false);
+  EXPECT_EQ(kept.error, std::nullopt);
+  EXPECT_EQ(kept.output, "prompt\nreplace? Eagle_2.png Eagle_3.png no\n");
+  EXPECT_EQ(files_in_work(), std::set<std::string>{"Eagle_2.png"});
+  EXPECT_EQ(test::read_text(work_ / "Eagle_2.png"), "earlier set");
+  EXPECT_FALSE(python.ran());
+
+  const Outcome replaced = export_with({"Eagle"}, 0, true);
+  EXPECT_EQ(replaced.error, std::nullopt);
+  EXPECT_EQ(replaced.output.substr(0, replaced.output.find("busy")),
+            "prompt\nreplace? Eagle_2.png Eagle_3.png yes\n");
+  expect_same_pixels(io::PictureReader().read("Eagle_2.png")->pixels, pattern(2));
+  EXPECT_TRUE(python.ran());
+}
+
 TEST_F(SetExportTest, FilesOfTheSameNameAreReplacedUpToAFailedRender) {
   const test::StandInPython python(temp_.path() / "python", 0);
   std::ofstream(work_ / "Eagle_1.png") << "earlier set";
   std::ofstream(work_ / "Eagle_2.png") << "earlier set";
-  EXPECT_TRUE(export_with("Eagle", 2).error);
+  EXPECT_TRUE(export_with({"Eagle"}, 2).error);
   expect_same_pixels(io::PictureReader().read("Eagle_1.png")->pixels, pattern(1));
   EXPECT_EQ(test::read_text(work_ / "Eagle_2.png"), "earlier set");
   EXPECT_FALSE(python.ran());
@@ -268,11 +320,11 @@ TEST_F(SetExportTest, AFailedWriteKeepsTheEarlierFileIntactAndLeavesNoPartialFil
   small_limit.rlim_cur = 100;
   const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small_limit), 0);
-  const Outcome outcome = export_with("Eagle");
+  const Outcome outcome = export_with({"Eagle"}, 0, true);
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   ::signal(SIGXFSZ, old_handler);
 
-  EXPECT_EQ(outcome.output, "prompt\nrender 1\n");
+  EXPECT_EQ(outcome.output, "prompt\nreplace? Eagle_1.png yes\nbusy\nrender 1\nidle\n");
   ASSERT_TRUE(outcome.error);
   EXPECT_NE(outcome.error->find("Eagle_1.png"), std::string::npos) << *outcome.error;
   EXPECT_EQ(files_in_work(), std::set<std::string>{"Eagle_1.png"});

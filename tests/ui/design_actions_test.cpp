@@ -207,13 +207,18 @@ TEST_F(DesignActions, ReplacingTheDesignRefreshesOnce) {
     press(keys, std::move(answers));
     return count_lines_with(testing::internal::GetCapturedStderr(), "broken.png");
   };
-  EXPECT_EQ(refreshes_failed("Ctrl+O", {choose_file(file("failing.json"))}), 1);
+  // A key whose refresh fails also says so in a warning box.
+  QString warning;
+  EXPECT_EQ(refreshes_failed("Ctrl+O", {choose_file(file("failing.json")),
+                                        read_box(QMessageBox::Warning, warning)}),
+            1);
+  EXPECT_TRUE(warning.contains("broken.png")) << warning.toStdString();
   EXPECT_FALSE(canvas().showing());
   EXPECT_EQ(refreshes_failed("Ctrl+Z"), 0);
   EXPECT_TRUE(canvas().showing());
-  EXPECT_EQ(refreshes_failed("Ctrl+Y"), 1);
+  EXPECT_EQ(refreshes_failed("Ctrl+Y", {read_box(QMessageBox::Warning, warning)}), 1);
   EXPECT_EQ(refreshes_failed("Ctrl+N"), 0);
-  EXPECT_EQ(refreshes_failed("Ctrl+Z"), 1);
+  EXPECT_EQ(refreshes_failed("Ctrl+Z", {read_box(QMessageBox::Warning, warning)}), 1);
 }
 
 TEST_F(DesignActions, DamagedFileChangesNothingAndIsNamedInAWarning) {
@@ -278,6 +283,63 @@ TEST_F(DesignActions, FailedSaveKeepsTheFileItHadAndWarns) {
   EXPECT_NE(reported.find(missing.toStdString()), std::string::npos) << reported;
   EXPECT_EQ(editor_->design_file(), file("kept.json").toStdString());
   EXPECT_FALSE(QFile::exists(missing));
+}
+
+// The title names the design file in use, with Qt's mark while the design differs from
+// what the file holds; without a file it is the program's name alone.
+TEST_F(DesignActions, TitleNamesTheDesignFileAndMarksUnsavedChanges) {
+  struct Step {
+    const char* label;
+    std::function<void()> act;
+    QString title;
+    bool modified;
+  };
+  const QString titled = "d.json[*] - ZEV creator";
+  const Step steps[] = {
+      {"at start", [] {}, "ZEV creator", false},
+      {"a change without a file", [&] { press_key(width_slider(), Qt::Key_Left); }, "ZEV creator",
+       false},
+      {"saved", [&] { press("Ctrl+S", {choose_file(file("d.json"))}); }, titled, false},
+      {"changed", [&] { press_key(width_slider(), Qt::Key_Left); }, titled, true},
+      {"changed back", [&] { press_key(width_slider(), Qt::Key_Right); }, titled, false},
+      {"ticked", [&] { click(check_box("Use Transparent Background")); }, titled, true},
+      {"saved again", [&] { press("Ctrl+S"); }, titled, false},
+      {"undone", [&] { press("Ctrl+Z"); }, titled, true},
+      {"redone", [&] { press("Ctrl+Y"); }, titled, false},
+      {"reset", [&] { press("Ctrl+N"); }, "ZEV creator", false},
+      {"opened", [&] { press("Ctrl+O", {choose_file(file("d.json"))}); }, titled, false},
+      {"open undone", [&] { press("Ctrl+Z"); }, titled, true},
+      {"saved under a new name", [&] { press("Ctrl+Shift+S", {choose_file(file("e.json"))}); },
+       "e.json[*] - ZEV creator", false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    step.act();
+    EXPECT_EQ(root()->windowTitle(), step.title);
+    EXPECT_EQ(root()->isWindowModified(), step.modified);
+  }
+}
+
+// Pictures that an opened design names but that are not there: it opens all the same,
+// with the render's fallback, and one warning box lists them.
+TEST_F(DesignActions, OpeningADesignWithMissingPicturesListsThemOnce) {
+  write_picture("dirt.png", QColor(90, 90, 90));
+  write_text("design.json", R"({"use_bg_image": true, "bg_image_path": "gone.png",
+      "apply_dirt_effect": true, "texture_image_path": "dirt.png",
+      "shape_image_path": "sub/also gone.png"})");
+  QString warning;
+  testing::internal::CaptureStderr();
+  press("Ctrl+O", {choose_file(file("design.json")), read_box(QMessageBox::Warning, warning)});
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(warning, "The design \"" + file("design.json") +
+                         "\" names pictures that were not found. It opens without them:"
+                         "\nShape Image: " +
+                         file("sub/also gone.png") + "\nBackground Image: " + file("gone.png"));
+  EXPECT_TRUE(canvas().showing());
+  EXPECT_EQ(design().bg_image_path, file("gone.png").toStdString());
+
+  press("Ctrl+N");
+  press("Ctrl+Z");  // the same design again, from the history: no second box
 }
 
 TEST_F(DesignActions, ResetReturnsEveryDefaultAndIsUndoable) {

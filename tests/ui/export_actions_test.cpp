@@ -5,16 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "io/picture_reader.h"
 #include "io/png_writer.h"
+#include "io/set_file_name.h"
 #include "render/error.h"
 #include "render/pipeline.h"
 #include "support/fake_pictures.h"
@@ -27,17 +34,25 @@ namespace {
 using render::Raster;
 
 enum class PromptAnswer { kConfirm, kCancel, kClose };
+enum class ReplaceAnswer { kEnter, kReplace };
 
 // Answers each modal dialog as it opens and records it as "title|text", the prompt with
 // its starting entry and whether it has a parent, a box with whether the DDS script
-// had run by then.
+// had run by then. The prompt is given `names` in turn, and cancelled once they run out;
+// the question before replacing a set is answered with Enter or the "Replace" button.
 class DialogDriver {
  public:
-  DialogDriver(PromptAnswer answer, QString name, std::function<bool()> script_ran)
-      : answer_(answer), name_(std::move(name)), script_ran_(std::move(script_ran)) {
+  DialogDriver(PromptAnswer answer, std::vector<QString> names, std::function<bool()> script_ran,
+               ReplaceAnswer replace = ReplaceAnswer::kEnter)
+      : answer_(answer),
+        names_(std::move(names)),
+        script_ran_(std::move(script_ran)),
+        replace_(replace) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { answer_dialog(); });
     timer_.start(10);
   }
+  DialogDriver(PromptAnswer answer, QString name, std::function<bool()> script_ran)
+      : DialogDriver(answer, std::vector<QString>{std::move(name)}, std::move(script_ran)) {}
   const std::vector<std::string>& seen() const { return seen_; }
 
  private:
@@ -48,27 +63,44 @@ class DialogDriver {
     }
     last_ = modal;
     if (auto* prompt = qobject_cast<QInputDialog*>(modal)) {
-      seen_.push_back((prompt->windowTitle() + "|" + prompt->labelText() + "|entry '" +
-                       prompt->textValue() + "'" + (prompt->parentWidget() ? "|parent" : ""))
-                          .toStdString());
-      if (answer_ == PromptAnswer::kConfirm) {
-        prompt->setTextValue(name_);
-        prompt->accept();
-      } else if (answer_ == PromptAnswer::kCancel) {
-        prompt->reject();
-      } else {
-        prompt->close();
-      }
+      answer_prompt(prompt);
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       seen_.push_back((box->windowTitle() + "|" + box->text()).toStdString() +
                       (script_ran_() ? "|after the script" : ""));
-      box->button(QMessageBox::Ok)->click();
+      if (box->button(QMessageBox::Ok) != nullptr) {
+        box->button(QMessageBox::Ok)->click();
+      } else if (replace_ == ReplaceAnswer::kReplace) {
+        for (QAbstractButton* button : box->buttons()) {
+          if (button->text() == "Replace") {
+            button->click();
+          }
+        }
+      } else {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+      }
+    }
+  }
+
+  void answer_prompt(QInputDialog* prompt) {
+    seen_.push_back((prompt->windowTitle() + "|" + prompt->labelText() + "|entry '" +
+                     prompt->textValue() + "'" + (prompt->parentWidget() ? "|parent" : ""))
+                        .toStdString());
+    if (answer_ == PromptAnswer::kConfirm && asked_ < names_.size()) {
+      prompt->setTextValue(names_[asked_++]);
+      prompt->accept();
+    } else if (answer_ == PromptAnswer::kClose) {
+      prompt->close();
+    } else {
+      prompt->reject();
     }
   }
 
   PromptAnswer answer_;
-  QString name_;
+  std::vector<QString> names_;
+  std::size_t asked_ = 0;
   std::function<bool()> script_ran_;
+  ReplaceAnswer replace_;
   QTimer timer_;
   QPointer<QWidget> last_;
   std::vector<std::string> seen_;
@@ -175,7 +207,8 @@ TEST_F(ExportActions, EachRenderOfAnExportReadsThePicturesAsTheyAreThen) {
 
   const test::TempFolder python_folder("zev-python");
   const test::StandInPython python(python_folder.path(), 0);
-  const DialogDriver driver(PromptAnswer::kConfirm, "Eagle", [&] { return python.ran(); });
+  const DialogDriver driver(
+      PromptAnswer::kConfirm, {"Eagle"}, [&] { return python.ran(); }, ReplaceAnswer::kReplace);
   testing::internal::CaptureStdout();
   generator_.create_mod();
   testing::internal::GetCapturedStdout();
@@ -195,6 +228,185 @@ TEST_F(ExportActions, WithoutPythonTheSetWidgetThrowsAndWritesNoLine) {
   testing::internal::CaptureStdout();
   EXPECT_THROW(generator_.run_insignia_script(), Error);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// Every PNG file under `folder`, however deep.
+std::vector<std::string> pngs_under(const std::filesystem::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() == ".png") {
+      found.push_back(entry.path().string());
+    }
+  }
+  return found;
+}
+
+// A refused name writes nothing anywhere: its box says what a name may hold and the
+// prompt comes again, holding the refused name (cancelled here).
+TEST_F(ExportActions, SetNamesAreCheckedBeforeAnythingIsWritten) {
+  const struct {
+    const char* label;
+    QString name;
+    bool allowed;
+  } cases[] = {
+      {"plain", "Eagle", true},
+      {"inner spaces and dots", "Red Eagle v1.2...", true},
+      {"accented letters", "Aigle Été", true},
+      {"100 bytes", QString(100, 'a'), true},
+      {"100 bytes of two-byte letters", QString(50, QChar(0xE9)), true},
+      {"101 bytes", QString(101, 'a'), false},
+      {"102 bytes of three-byte signs", QString(34, QChar(0x20AC)), false},
+      {"folder part", "sub/dir", false},
+      {"outside the working folder", "../escaped", false},
+      {"backslash", "sub\\dir", false},
+      {"dot", ".", false},
+      {"dot dot", "..", false},
+      {"less than", "a<b", false},
+      {"greater than", "a>b", false},
+      {"colon", "a:b", false},
+      {"double quote", "a\"b", false},
+      {"bar", "a|b", false},
+      {"question mark", "a?b", false},
+      {"star", "a*b", false},
+      {"tab", "a\tb", false},
+      {"delete",
+       "a\x7f"
+       "b",
+       false},
+      {"leading space", " Eagle", false},
+      {"trailing space", "Eagle ", false},
+  };
+  const std::string rule = io::kSetNameRule;
+  ASSERT_NE(rule.find(std::to_string(io::kMaxSetNameBytes) + " bytes"), std::string::npos);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const test::TempFolder python_folder("zev-python");
+    const test::StandInPython python(python_folder.path(), 0);
+    const DialogDriver driver(PromptAnswer::kConfirm, c.name, [&] { return python.ran(); });
+    testing::internal::CaptureStdout();
+    generator_.create_mod();
+    testing::internal::GetCapturedStdout();
+    if (c.allowed) {
+      EXPECT_EQ(driver.seen(), (std::vector<std::string>{kPrompt, kAnnouncement}));
+      for (int columns = 1; columns <= 3; ++columns) {
+        const std::string file = io::set_file_name(c.name.toStdString(), columns);
+        EXPECT_TRUE(std::filesystem::remove(work_ / file)) << file;
+      }
+    } else {
+      const std::string name = c.name.toStdString();
+      EXPECT_EQ(driver.seen(),
+                (std::vector<std::string>{
+                    kPrompt, "Set Name Not Allowed|\"" + name + "\" cannot name a set.\n\n" + rule,
+                    "File Name|Enter a Set name:|entry '" + name + "'", kWarning}));
+      EXPECT_FALSE(python.ran());
+    }
+    EXPECT_EQ(pngs_under(temp_.path()), std::vector<std::string>{});
+  }
+}
+
+// Enter keeps the files that are there, and nothing is written or converted; the
+// "Replace" button replaces them.
+TEST_F(ExportActions, AnExistingSetIsReplacedOnlyWhenTheUserSaysSo) {
+  std::ofstream(work_ / "Eagle_1.png") << "earlier set";
+  const std::string question =
+      "Replace Set?|These files of the set exist already:\nEagle_1.png\n\nReplace them with "
+      "the new set, or keep them and create nothing?";
+  const test::TempFolder python_folder("zev-python");
+  const test::StandInPython python(python_folder.path(), 0);
+  {
+    const DialogDriver driver(
+        PromptAnswer::kConfirm, {"Eagle"}, [&] { return python.ran(); }, ReplaceAnswer::kEnter);
+    generator_.create_mod();
+    EXPECT_EQ(driver.seen(), (std::vector<std::string>{kPrompt, question}));
+    EXPECT_EQ(test::read_text(work_ / "Eagle_1.png"), "earlier set");
+    EXPECT_FALSE(std::filesystem::exists(work_ / "Eagle_2.png"));
+    EXPECT_FALSE(python.ran());
+  }
+  const DialogDriver driver(
+      PromptAnswer::kConfirm, {"Eagle"}, [&] { return python.ran(); }, ReplaceAnswer::kReplace);
+  testing::internal::CaptureStdout();
+  generator_.create_mod();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Saved Eagle_1.png\nSaved Eagle_2.png\nSaved Eagle_3.png\n");
+  EXPECT_EQ(driver.seen(), (std::vector<std::string>{kPrompt, question, kAnnouncement}));
+  EXPECT_TRUE(io::PictureReader().read("Eagle_1.png")->pixels ==
+              generator_.create_image_with_effects(1));
+}
+
+// Pressed as a user does, a button whose tool cannot start says so in a warning box as
+// well as on standard error, and the window stays usable.
+TEST_F(ExportActions, ButtonsWhoseToolCannotStartSayWhyInAWarningBox) {
+  const test::ScopedEnvironment no_python("PATH", temp_.make("empty").string());
+  const struct {
+    const char* button;
+    std::vector<std::string> dialogs_before;
+    std::string warning;
+  } cases[] = {
+      {"Create Set",
+       {kPrompt},
+       "Button \"Create Set\" failed|The set \"Eagle\" was not created: cannot start "
+       "['python', '"},
+      {"ZEV Set Widget", {}, "Button \"ZEV Set Widget\" failed|Cannot start ['python', '"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    QPushButton* button = nullptr;
+    for (QPushButton* candidate : root_.findChildren<QPushButton*>()) {
+      button = candidate->text() == c.button ? candidate : button;
+    }
+    ASSERT_NE(button, nullptr);
+    const DialogDriver driver(PromptAnswer::kConfirm, "Eagle", [] { return false; });
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    button->click();
+    testing::internal::GetCapturedStdout();
+    const std::string reported = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(driver.seen().size(), c.dialogs_before.size() + 1);
+    EXPECT_EQ(std::vector(driver.seen().begin(), driver.seen().end() - 1), c.dialogs_before);
+    EXPECT_EQ(driver.seen().back().substr(0, c.warning.size()), c.warning) << driver.seen().back();
+    EXPECT_NE(reported.find("Button \"" + std::string(c.button) + "\" failed: "), std::string::npos)
+        << reported;
+    EXPECT_TRUE(root_.isEnabled());
+  }
+  for (int columns = 1; columns <= 3; ++columns) {
+    std::filesystem::remove(work_ / io::set_file_name("Eagle", columns));
+  }
+}
+
+// While the set widget runs, the window is disabled under the busy cursor and keeps
+// handling its other events; a key and a click given to it meanwhile are dropped, and
+// do not reach the slider once the tool has ended.
+TEST_F(ExportActions, WhileAToolRunsTheWindowIsDisabledAndInputIsDropped) {
+  root_.show();
+  auto* width = root_.findChild<QWidget*>("stripe_width")->findChild<QSlider*>();
+  ASSERT_NE(width, nullptr);
+  const int value = width->value();
+  const test::TempFolder python_folder("zev-python");
+  const test::StandInPython python(python_folder.path(), 0, "sleep 1");
+  bool seen_while_running = false;
+  QTimer during;
+  during.setSingleShot(true);
+  QObject::connect(&during, &QTimer::timeout, [&] {
+    seen_while_running = true;
+    EXPECT_FALSE(root_.isEnabled());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QApplication::postEvent(width, new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+    const QPointF at(2, width->height() / 2.0);
+    QApplication::postEvent(
+        width, new QMouseEvent(QEvent::MouseButtonPress, at, width->mapToGlobal(at), Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier));
+    QApplication::postEvent(width,
+                            new QMouseEvent(QEvent::MouseButtonRelease, at, width->mapToGlobal(at),
+                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  });
+  during.start(200);
+  generator_.run_insignia_script();
+  QApplication::processEvents();
+  EXPECT_TRUE(seen_while_running);
+  EXPECT_TRUE(root_.isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(width->value(), value);
 }
 
 }  // namespace

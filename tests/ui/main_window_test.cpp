@@ -1,5 +1,5 @@
 // The main window: title, game resource folder, the three previews in their slots,
-// and the empty canvas after a failed refresh.
+// and the reason on the canvas after a failed refresh.
 
 #include <gtest/gtest.h>
 
@@ -134,22 +134,47 @@ TEST_F(MainWindow, StartUpFailsWhenAFileBlocksTheResourceFolder) {
   }
 }
 
-TEST_F(MainWindow, FailedRefreshLeavesTheCanvasEmptyUntilTheNextSuccess) {
+// In place of the previews, the canvas says what failed, with which file and why: dark
+// text on the light base colour, no pixel of the previews left.
+TEST_F(MainWindow, FailedRefreshShowsWhyOnTheCanvasUntilTheNextSuccess) {
   auto generator = open();
   std::ofstream("damaged.png") << "not a picture";
   generator->design().bg_image_path = "damaged.png";
   generator->design().use_bg_image.set(true);
-  EXPECT_THROW(generator->generate_previews(), Error);
-  EXPECT_FALSE(generator->canvas()->showing());
-  const QImage empty = canvas_on_screen(*generator);
-  const QColor bg = background_of(generator->canvas());
-  for (int x = 0; x < 798; x += 7) {
-    ASSERT_EQ(QColor(empty.pixel(x, 128)), bg) << "x " << x;
+  try {
+    generator->generate_previews();
+    FAIL() << "the refresh did not fail";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what())
+                  .rfind("the previews cannot be drawn: cannot read picture "
+                         "\"damaged.png\": ",
+                         0),
+              0u)
+        << error.what();
   }
+  EXPECT_FALSE(generator->canvas()->showing());
+  EXPECT_TRUE(generator->canvas()->failure().startsWith(
+      "The previews cannot be drawn.\nCannot read picture \"damaged.png\": "))
+      << generator->canvas()->failure().toStdString();
+  const QImage shown = canvas_on_screen(*generator);
+  const QColor base = generator->canvas()->palette().color(QPalette::Base);
+  int text_pixels = 0;
+  int base_pixels = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      const QColor pixel(shown.pixel(x, y));
+      ASSERT_NE(pixel, QColor(255, 0, 0)) << "a preview pixel at (" << x << ", " << y << ")";
+      text_pixels += pixel.lightness() < 96 ? 1 : 0;
+      base_pixels += pixel == base ? 1 : 0;
+    }
+  }
+  EXPECT_GT(text_pixels, 300);
+  EXPECT_GT(base_pixels, shown.width() * shown.height() * 8 / 10);
 
   generator->design().use_bg_image.set(false);
   generator->generate_previews();
   EXPECT_TRUE(generator->canvas()->showing());
+  EXPECT_EQ(generator->canvas()->failure(), "");
   expect_canvas_shows_renders(*generator, canvas_on_screen(*generator));
 }
 

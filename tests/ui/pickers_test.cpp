@@ -8,7 +8,9 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QImage>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <optional>
@@ -125,18 +127,20 @@ TEST_F(Pickers, ColourIsStoredAsTheChooserGivesItAndRefreshes) {
   for (const ColourCase& c : kColourButtons) {
     SCOPED_TRACE(c.button);
     qint64 mark = refresh_mark();
+    const QColor before(QString::fromStdString(design().*c.field));
     const Opened first = pick_colour(c.button, QColor(0x12, 0xab, 0xcd));
     EXPECT_EQ(first.title, "Choose Color");
     EXPECT_FALSE(first.has_parent);
     EXPECT_TRUE(first.modal);
+    EXPECT_EQ(first.shown_colour, before);
     EXPECT_EQ(design().*c.field, "#12abcd");
     EXPECT_NE(refresh_mark(), mark);
 
-    // The chooser is not handed the field's colour, and the same colour again is
-    // stored and refreshed all the same.
+    // The chooser opens at the field's colour, and the same colour again is stored and
+    // refreshed all the same.
     mark = refresh_mark();
     const Opened again = pick_colour(c.button, QColor(0x12, 0xab, 0xcd));
-    EXPECT_NE(again.shown_colour, QColor(0x12, 0xab, 0xcd));
+    EXPECT_EQ(again.shown_colour, QColor(0x12, 0xab, 0xcd));
     EXPECT_EQ(design().*c.field, "#12abcd");
     EXPECT_NE(refresh_mark(), mark);
   }
@@ -243,6 +247,8 @@ TEST_F(Pickers, BackgroundPictureWaitsForItsCheckBox) {
   EXPECT_EQ(preview_pixel(3, 255, 255), QColor(0, 0, 255));
 }
 
+// The pick is a button press: its failure is told in a warning box and on the canvas.
+// Slider steps after it fail the same way, shown on the canvas, without a box.
 TEST_F(Pickers, UndecodablePictureFailsTheRefreshUntilItsCheckBoxIsCleared) {
   const QString broken = file("broken.png");
   {
@@ -253,28 +259,77 @@ TEST_F(Pickers, UndecodablePictureFailsTheRefreshUntilItsCheckBoxIsCleared) {
   const auto at_start = canvas().images();
   click(button("Use Stripe Image"));
 
-  testing::internal::CaptureStderr();
-  pick_file("Stripe Image", broken);
-  const std::string reported = testing::internal::GetCapturedStderr();
+  QString warning;
+  {
+    ModalAnswerer answer([&](QWidget* dialog) {
+      if (auto* chooser = qobject_cast<QFileDialog*>(dialog)) {
+        chooser->selectFile(broken);
+        static_cast<QDialog*>(chooser)->accept();
+      } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        warning = box->windowTitle() + "|" + box->text();
+        box->accept();
+      } else {
+        close_unexpected(dialog);
+      }
+    });
+    testing::internal::CaptureStderr();
+    click(button<QPushButton>("Stripe Image"));
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer.dialogs_answered(), 2);
+    // One line from the handler, naming the file (Qt may add its own notes about dialogs).
+    EXPECT_EQ(count_lines_with(reported, "broken.png"), 1) << reported;
+    EXPECT_EQ(count_lines_with(reported, "Button \"Stripe Image\" failed: "), 1) << reported;
+  }
   EXPECT_EQ(design().stripe_image_path, broken.toStdString()) << "the pick is kept";
   EXPECT_FALSE(canvas().showing());
-  // One line from the handler, naming the file (Qt may add its own notes about dialogs).
-  EXPECT_EQ(count_lines_with(reported, "broken.png"), 1) << reported;
-  EXPECT_EQ(count_lines_with(reported, "Button \"Stripe Image\" failed: "), 1) << reported;
+  const QString why = "cannot read picture \"" + broken + "\"";
+  EXPECT_TRUE(
+      warning.startsWith("Button \"Stripe Image\" failed|The previews cannot be drawn: " + why))
+      << warning.toStdString();
+  EXPECT_TRUE(canvas().failure().startsWith("The previews cannot be drawn.\nC" + why.mid(1)))
+      << canvas().failure().toStdString();
 
   // Every later refresh fails the same way until the cause is gone.
-  testing::internal::CaptureStderr();
-  press_key(slider("stripe_width")->slider(), Qt::Key_Left);
-  EXPECT_FALSE(canvas().showing());
-  press_key(slider("stripe_width")->slider(), Qt::Key_Right);
-  EXPECT_EQ(count_lines_with(testing::internal::GetCapturedStderr(), "broken.png"), 2);
+  {
+    ModalAnswerer no_box([](QWidget* dialog) { close_unexpected(dialog); });
+    testing::internal::CaptureStderr();
+    press_key(slider("stripe_width")->slider(), Qt::Key_Left);
+    EXPECT_FALSE(canvas().showing());
+    EXPECT_TRUE(canvas().failure().contains(why.mid(1)));
+    press_key(slider("stripe_width")->slider(), Qt::Key_Right);
+    EXPECT_EQ(count_lines_with(testing::internal::GetCapturedStderr(), "broken.png"), 2);
 
-  testing::internal::CaptureStderr();
-  click(button("Use Stripe Image"));
-  EXPECT_EQ(count_lines_with(testing::internal::GetCapturedStderr(), "failed"), 0);
+    testing::internal::CaptureStderr();
+    click(button("Use Stripe Image"));
+    EXPECT_EQ(count_lines_with(testing::internal::GetCapturedStderr(), "failed"), 0);
+  }
   EXPECT_TRUE(canvas().showing());
+  EXPECT_EQ(canvas().failure(), "");
   for (std::size_t slot = 0; slot < 3; ++slot) {
     EXPECT_EQ(canvas().images()[slot], at_start[slot]) << "preview " << slot + 1;
+  }
+}
+
+// Each picture button's tooltip, looked up as it shows, names the file it holds and
+// says when that file is missing.
+TEST_F(Pickers, PictureButtonTooltipsNameTheFileAndSayWhenItIsMissing) {
+  const QString picture = write_picture("picture.png", Qt::green);
+  for (const FileCase& c : kFileButtons) {
+    SCOPED_TRACE(c.button);
+    QPushButton* target = button<QPushButton>(c.button);
+    const auto tooltip = [&] {
+      QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(target, &ask);
+      return target->toolTip();
+    };
+    EXPECT_EQ(tooltip(), "No picture chosen.");
+    pick_file(c.button, picture);
+    EXPECT_EQ(tooltip(), "Picture: " + picture);
+    ASSERT_TRUE(QFile::rename(picture, picture + ".away"));
+    EXPECT_EQ(tooltip(),
+              "Picture: " + picture + "\nThis file is missing: the design goes on without it.");
+    ASSERT_TRUE(QFile::rename(picture + ".away", picture));
+    pick_file(c.button, std::nullopt);
   }
 }
 
