@@ -78,10 +78,10 @@ cross_build() {
   local dir=$1 toolchain=$2
   mkdir -p "$dir/highway"
   ln -sfn /usr/include/hwy "$dir/highway/hwy"
-  cmake -S . -B "$dir" -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZEV_ASSERTIONS=ON -DZEV_WERROR=ON -DZEV_CORE_ONLY=ON -DZEV_SIMD_STATIC_DISPATCH=ON \
-    -DZEV_GTEST_SOURCE=/usr/src/googletest "-DCMAKE_CXX_FLAGS=-isystem $PWD/$dir/highway" \
-    >/dev/null
+  # Through CXXFLAGS, which CMake adds to the toolchain file's flags rather than replacing them.
+  CXXFLAGS="-isystem $PWD/$dir/highway" cmake -S . -B "$dir" -G Ninja --toolchain "$toolchain" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_ASSERTIONS=ON -DZEV_WERROR=ON -DZEV_CORE_ONLY=ON \
+    -DZEV_SIMD_STATIC_DISPATCH=ON -DZEV_GTEST_SOURCE=/usr/src/googletest >/dev/null
   cmake --build "$dir" --target test_render render-digests
 }
 
