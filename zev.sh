@@ -6,6 +6,10 @@
 #                    run every test; then again built with AddressSanitizer and
 #                    UndefinedBehaviorSanitizer, replaying the fuzz corpora too
 #   ./zev.sh bench   install what is missing, build, run the benchmarks
+#   ./zev.sh cross   install what is missing, build the render core, its tests and
+#                    render-digests for aarch64 (run under qemu-aarch64) and for Windows
+#                    x86-64 (run under wine); run the tests there and check that every
+#                    digest equals this machine's ("test" ends with this)
 #   ./zev.sh fuzz [SECONDS]   run each fuzz target for SECONDS (default 600), keeping
 #                    new inputs in fuzz/found/ and failing inputs in fuzz/findings/
 set -euo pipefail
@@ -19,6 +23,7 @@ PACKAGES=(
   python3 python-is-python3 python3-tk
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev
+  g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 libhwy-dev
 )
 
 install_missing() {
@@ -66,6 +71,52 @@ check_sanitizer_reports() {
   return 1
 }
 
+# Configures and builds the render core, its tests and render-digests in $1 for the
+# target of toolchain file $2, without Qt. Highway is used header-only, from a folder
+# that holds nothing but hwy/ (the system's include folder would bring glibc's headers).
+cross_build() {
+  local dir=$1 toolchain=$2
+  mkdir -p "$dir/highway"
+  ln -sfn /usr/include/hwy "$dir/highway/hwy"
+  # Through CXXFLAGS, which CMake adds to the toolchain file's flags rather than replacing them.
+  CXXFLAGS="-isystem $PWD/$dir/highway" cmake -S . -B "$dir" -G Ninja --toolchain "$toolchain" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_ASSERTIONS=ON -DZEV_WERROR=ON -DZEV_CORE_ONLY=ON \
+    -DZEV_SIMD_STATIC_DISPATCH=ON -DZEV_GTEST_SOURCE=/usr/src/googletest >/dev/null
+  cmake --build "$dir" --target test_render render-digests
+}
+
+# Runs the render tests of cross build $1 (programs ending in $2) under its emulator
+# ($3...) and compares its digests with those in build-cross/native-digests.txt.
+cross_run() {
+  local dir=$1 suffix=$2
+  shift 2
+  echo "=== render tests in $dir"
+  "$@" "$dir/tests/test_render$suffix"
+  "$@" "$dir/render-digests$suffix" | tr -d '\r' >"$dir/digests.txt"
+  if ! diff build-cross/native-digests.txt "$dir/digests.txt"; then
+    echo "The digests of $dir differ from this machine's (above)." >&2
+    return 1
+  fi
+  echo "=== $(wc -l <"$dir/digests.txt") digests of $dir equal this machine's"
+}
+
+# The cross check; $1 is a render-digests built for this machine, or empty to build one.
+cross_check() {
+  local native=${1:-}
+  if [ -z "$native" ]; then
+    build build-cross/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_CORE_ONLY=ON \
+      -DZEV_BUILD_TESTS=OFF
+    native=build-cross/native/render-digests
+  fi
+  mkdir -p build-cross
+  "$native" >build-cross/native-digests.txt
+  cross_build build-cross/aarch64 cmake/aarch64-linux-gnu.cmake
+  cross_build build-cross/windows cmake/x86_64-w64-mingw32.cmake
+  cross_run build-cross/aarch64 "" qemu-aarch64
+  export WINEPREFIX=$PWD/build-cross/wine WINEDEBUG=-all
+  cross_run build-cross/windows .exe /usr/lib/wine/wine64
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -92,6 +143,11 @@ case "${1:-}" in
     sanitizer_environment "$PWD/build-sanitize/sanitizer-reports"
     ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
     check_sanitizer_reports build-sanitize/sanitizer-reports
+    cross_check build-test/render-digests
+    ;;
+  cross)
+    install_missing
+    cross_check
     ;;
   bench)
     install_missing
@@ -119,7 +175,7 @@ case "${1:-}" in
     done
     ;;
   *)
-    echo "usage: $0 run|test|bench|fuzz [SECONDS]" >&2
+    echo "usage: $0 run|test|bench|cross|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

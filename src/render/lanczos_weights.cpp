@@ -9,6 +9,8 @@
 #include <numbers>
 #include <type_traits>
 
+#include "render/sine.h"
+
 namespace zev::render::lanczos {
 
 // With one sine: sin(3t) = sin(t) * (3 - 4 sin^2(t)).
@@ -21,7 +23,7 @@ double lanczos3(double x) {
     return 1.0;
   }
   const double third = std::numbers::pi * x / kLobes;
-  const double s = std::sin(third);
+  const double s = sine(third);
   const double whole = std::numbers::pi * x;
   return s * (3.0 - 4.0 * s * s) / whole * (s / third);
 }

@@ -1,7 +1,8 @@
 #include "render/star_geometry.h"
 
-#include <cmath>
 #include <numbers>
+
+#include "render/sine.h"
 
 namespace zev::render {
 
@@ -22,7 +23,7 @@ std::vector<Point> star_vertices(int cx, int cy, int radius, int points) {
   for (int i = 0; i < count; ++i) {
     const double r = i % 2 == 0 ? outer : inner;
     const double angle = i * step + start;
-    vertices.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
+    vertices.push_back({cx + r * cosine(angle), cy + r * sine(angle)});
   }
   return vertices;
 }
