@@ -3,14 +3,18 @@
 #include <string>
 
 #include "render/error.h"
+#include "render/in_quotes.h"
 
 namespace zev::render {
 namespace {
 
 int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
@@ -36,7 +40,7 @@ Rgba colour_from_setting(std::string_view text) {
   if (auto colour = parse_colour(text)) {
     return *colour;
   }
-  throw Error("invalid colour \"" + std::string(text) + "\": expected # and six hexadecimal digits");
+  throw Error("invalid colour " + in_quotes(text) + ": expected # and six hexadecimal digits");
 }
 
 }  // namespace zev::render
