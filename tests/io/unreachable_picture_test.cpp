@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "io/picture_reader.h"
@@ -33,6 +34,10 @@ struct PathCase {
   const char* reason;  // empty: the path names nothing and falls back silently
   bool root_ignores = false;
 };
+
+void PrintTo(const PathCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const PathCase kCases[] = {
     {"empty", [](const test::TempFolder&) { return std::string(); }, ""},
