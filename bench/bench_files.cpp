@@ -160,6 +160,16 @@ const BenchFiles& bench_files() {
   return *made;
 }
 
+const std::string& large_photo() {
+  static std::string made_path;
+  if (made_path.empty() || !std::filesystem::exists(made_path)) {
+    const std::string path = bench_files().folder + "/photo_48mp.jpg";
+    write_jpeg(noisy_picture(8064, 6048, false, 8), path);
+    made_path = path;
+  }
+  return made_path;
+}
+
 void remove_bench_files() {
   if (made) {
     std::error_code ignored;

@@ -24,6 +24,10 @@ struct BenchFiles {
 // Writes the files (once) and returns their paths.
 const BenchFiles& bench_files();
 
+// An 8064 x 6048 JPEG (48 megapixels, as a phone takes them), opaque, written beside
+// the other files at its first use only: it takes some seconds to make.
+const std::string& large_photo();
+
 // Removes the folder with the files, if they were made.
 void remove_bench_files();
 

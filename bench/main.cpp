@@ -98,7 +98,8 @@ void print_store_goals(const GoalReporter& r) {
   }
   // Judged on CPU time like every goal here: on a busy machine the wall clock mostly
   // measures the other work. The wall clock is shown beside it.
-  for (const char* name : {"BM_SliderToCanvasPictureDesign", "BM_SliderToCanvasLargeDesign"}) {
+  for (const char* name : {"BM_SliderToCanvasPictureDesign", "BM_SliderToCanvasLargeDesign",
+                           "BM_SliderToCanvasLargePhoto"}) {
     if (const double* t = r.ms(name), *wall = r.real_ms(name); t && wall) {
       print_goal((std::string(name + 3) + " under 16 ms").c_str(), *t < 16,
                  format("%.2f ms (wall clock %.1f ms)", *t, *wall));
@@ -116,6 +117,10 @@ void print_store_goals(const GoalReporter& r) {
         "     of which decoding %.1f ms, scaling the new background to 256 x 256 %.1f ms,"
         " the rest (reading the files, the renders) %.1f ms\n",
         *d, *s, *c - *d - *s);
+  }
+  if (const double* held = r.held_mb("BM_LargePhotoStored")) {
+    print_goal("48-megapixel background kept within the 256 MB limit without its pixels",
+               *held < 186, format("%.1f MB held", *held));
   }
   if (const double* held = r.held_mb("BM_StoreLimitHolds")) {
     print_goal("store within its 256 MB limit over many pictures", *held <= 256,

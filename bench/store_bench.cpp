@@ -191,6 +191,22 @@ void BM_StoreLimitHolds(benchmark::State& state) {
   }
 }
 
+// Refreshes with the 48-megapixel JPEG as background and the file unchanged: the store
+// keeps its bytes and scaled result but not its pixels, which would take 186 MB. Reports
+// what the store holds against its limit.
+void BM_LargePhotoStored(benchmark::State& state) {
+  render::DesignSettings design;
+  design.use_bg_image.set(true);
+  design.bg_image_path = large_photo();
+  io::PictureStore store;
+  refresh_through(store, design);
+  for (auto _ : state) {
+    refresh_through(store, design);
+  }
+  state.counters["held_MB"] = static_cast<double>(store.held_bytes()) / (1 << 20);
+  state.counters["limit_MB"] = static_cast<double>(io::PictureStore::kDefaultLimit) / (1 << 20);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DefaultDesignStored)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
@@ -215,6 +231,7 @@ BENCHMARK(BM_LargeBackgroundScaleOnly)
 BENCHMARK(BM_LargeDesignFilesRead)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_LargePhotoStored)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_StoreLimitHolds)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace zev::bench

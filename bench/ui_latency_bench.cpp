@@ -115,9 +115,20 @@ void BM_SliderToCanvasLargeDesign(benchmark::State& state) {
       state, [](render::DesignSettings& design) { use_large_design(design, bench_files().photo); });
 }
 
+// A 48-megapixel JPEG background, too large for the picture store to keep whole: it
+// keeps the file's bytes and the background's scaled result, and every step reads and
+// compares the file. The goal is under 16 ms a step.
+void BM_SliderToCanvasLargePhoto(benchmark::State& state) {
+  time_slider_to_canvas(state, [](render::DesignSettings& design) {
+    design.use_bg_image.set(true);
+    design.bg_image_path = large_photo();
+  });
+}
+
 BENCHMARK(BM_SliderToCanvasDefaultDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SliderToCanvasPictureDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SliderToCanvasLargeDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SliderToCanvasLargePhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zev::bench

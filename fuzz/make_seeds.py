@@ -161,6 +161,9 @@ def designs():
         "out_of_range": {"stripe_width": 87},
         "wrong_kinds": {"use_bg_image": 1, "shape_type": "Hexagon", "bg_color": "red"},
         "null_paths": {"bg_image_path": None, "shape_image_path": ""},
+        # Refused: a path that no file name can hold, a key that names no setting.
+        "nul_in_path": {"use_bg_image": True, "bg_image_path": "small.png\u0000broken.png"},
+        "control_characters_in_key": {"stripe\nwidth\u001b": 40},
     }
     for shape in ("Square", "4-Point Star", "5-Point Star", "6-Point Star", "8-Point Star",
                   "Diamond"):

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "render/error.h"
+#include "render/in_quotes.h"
 
 namespace zev::sibling_tools {
 namespace {
@@ -23,8 +24,8 @@ std::filesystem::path make_private_directory() {
   const std::filesystem::path temp_folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
   std::string name = (temp_folder / "zev-creator-XXXXXX").string();
   if (::mkdtemp(name.data()) == nullptr) {  // mode 0700
-    throw Error("cannot create a folder for the support files in \"" + temp_folder.string() +
-                "\": " + std::strerror(errno));
+    throw Error("cannot create a folder for the support files in " +
+                in_quotes(temp_folder.string()) + ": " + std::strerror(errno));
   }
   return name;
 }
@@ -32,7 +33,8 @@ std::filesystem::path make_private_directory() {
 void copy_out(const std::string& source, const std::filesystem::path& target) {
   QFile in(QString::fromStdString(source));
   if (!in.open(QIODevice::ReadOnly)) {
-    throw Error("cannot read support file \"" + source + "\": " + in.errorString().toStdString());
+    throw Error("cannot read support file " + in_quotes(source) + ": " +
+                in.errorString().toStdString());
   }
   const QByteArray content = in.readAll();
   std::error_code error;
@@ -40,8 +42,8 @@ void copy_out(const std::string& source, const std::filesystem::path& target) {
   QFile out(QString::fromStdString(target.string()));
   if (error || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
       out.write(content) != content.size() || !out.flush()) {
-    throw Error("cannot unpack support file \"" + target.string() +
-                "\": " + (error ? error.message() : out.errorString().toStdString()));
+    throw Error("cannot unpack support file " + in_quotes(target.string()) + ": " +
+                (error ? error.message() : out.errorString().toStdString()));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "io/regular_file.h"
 #include "render/colour.h"
 #include "render/error.h"
+#include "render/in_quotes.h"
 
 namespace zev::io {
 namespace {
@@ -28,7 +29,7 @@ class KeyReader {
       : file_(std::move(file_name)), key_(std::move(key)) {}
 
   [[noreturn]] void refuse(const std::string& reason) const {
-    throw Error("design file \"" + file_ + "\": key \"" + key_ + "\": " + reason);
+    throw Error("design file " + in_quotes(file_) + ": key " + in_quotes(key_) + ": " + reason);
   }
 
   int whole_number(const QJsonValue& value, int min, int max) const {
@@ -78,6 +79,9 @@ class KeyReader {
       refuse("expected a file path or null");
     }
     const QString path = value.toString();
+    if (path.contains(QChar(0))) {
+      refuse("a file path cannot hold a NUL character, got " + value_text(value));
+    }
     if (path.isEmpty() || QDir::isAbsolutePath(path)) {
       return path.toStdString();
     }
@@ -87,7 +91,7 @@ class KeyReader {
  private:
   static std::string value_text(const QJsonValue& value) {
     if (value.isString()) {
-      return "\"" + value.toString().toStdString() + "\"";
+      return in_quotes(value.toString().toStdString());
     }
     if (value.isDouble()) {
       return QString::number(value.toDouble(), 'g', 17).toStdString();
@@ -206,11 +210,11 @@ DesignSettings parse_design(const QByteArray& json, const std::string& file_name
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(json, &error);
   if (document.isNull()) {
-    throw Error("design file \"" + file_name + "\": not JSON: " +
+    throw Error("design file " + in_quotes(file_name) + ": not JSON: " +
                 error.errorString().toStdString() + " at offset " + std::to_string(error.offset));
   }
   if (!document.isObject()) {
-    throw Error("design file \"" + file_name + "\": not a JSON object");
+    throw Error("design file " + in_quotes(file_name) + ": not a JSON object");
   }
   DesignSettings design;
   const QString folder = QFileInfo(QString::fromStdString(file_name)).absolutePath();

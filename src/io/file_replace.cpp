@@ -7,6 +7,7 @@
 
 #include "io/platform_files.h"
 #include "render/error.h"
+#include "render/in_quotes.h"
 
 namespace zev::io {
 namespace {
@@ -14,19 +15,19 @@ namespace {
 namespace fs = std::filesystem;
 
 [[noreturn]] void fail(const std::string& path, const std::string& cause) {
-  throw Error("cannot write \"" + path + "\": " + cause);
+  throw Error("cannot write " + in_quotes(path) + ": " + cause);
 }
 
 std::string describe(const std::error_code& error, const fs::path& folder) {
-  const std::string shown = folder.empty() ? std::string(".") : folder.string();
+  const std::string shown = in_quotes(folder.empty() ? std::string(".") : folder.string());
   if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
-    return "the folder \"" + shown + "\" does not exist";
+    return "the folder " + shown + " does not exist";
   }
   if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
-    return "no permission to write in the folder \"" + shown + "\"";
+    return "no permission to write in the folder " + shown;
   }
   if (error == std::errc::read_only_file_system) {
-    return "the folder \"" + shown + "\" is on a read-only file system";
+    return "the folder " + shown + " is on a read-only file system";
   }
   if (error == std::errc::no_space_on_device) {
     return "the disk is full";

@@ -25,6 +25,9 @@
 namespace zev::io {
 namespace {
 
+// Room for pictures of about 179 megapixels at 4 bytes each.
+[[maybe_unused]] const bool kLimitRaised = (QImageReader::setAllocationLimit(683), true);
+
 [[noreturn]] void fail(const std::string& path, const std::string& cause) {
   throw Error("cannot read picture \"" + path + "\": " + cause);
 }

@@ -4,6 +4,7 @@
 #include "io/picture_limits.h"
 #include "io/regular_file.h"
 #include "render/error.h"
+#include "render/in_quotes.h"
 
 namespace zev::io {
 
@@ -24,7 +25,7 @@ void open_picture_file(QFile& file, const std::string& path) {
 // Reads what is left of the file into the digest, failing as reading it whole would.
 void finish_reading(FileStream& content, const std::string& path) {
   if (!content.finish()) {
-    throw Error("cannot read picture \"" + path + "\": the file cannot be read (" +
+    throw Error("cannot read picture " + in_quotes(path) + ": the file cannot be read (" +
                 content.failure().toStdString() + ")");
   }
 }

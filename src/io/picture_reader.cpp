@@ -1,16 +1,15 @@
 #include "io/picture_reader.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "io/picture_file.h"
+#include "io/platform_files.h"
 
 namespace zev::io {
 
 bool PictureReader::exists(const std::string& path) const {
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::path(path), error);
+  return names_something(path);
 }
 
 render::SharedPicture PictureReader::read(const std::string& path) const {

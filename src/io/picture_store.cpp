@@ -4,10 +4,13 @@
 #include <cassert>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "io/picture_file.h"
 #include "io/picture_reader.h"
+#include "render/error.h"
+#include "render/in_quotes.h"
 #include "render/scaled_picture.h"
 
 namespace zev::io {
@@ -33,43 +36,62 @@ struct CostOf {
 
 }  // namespace
 
-render::SharedPicture PictureStore::read(const std::string& path) {
+PictureStore::Reading PictureStore::read(const std::string& path) {
   if (const auto found = files_.find(path); found != files_.end()) {
-    if (unchanged(std::get<HeldFile>(*found->second))) {
+    const HeldFile& held = std::get<HeldFile>(*found->second);
+    if (unchanged(held)) {
       touch(found->second);
-      return std::get<HeldFile>(*found->second).picture;
+      return Reading{held, held.picture->pixels.empty() ? nullptr : held.picture};
     }
     drop(found->second);
   }
-  HeldFile held = decode_file(path);
-  auto picture = held.picture;
-  const std::size_t cost = CostOf{}(held);
-  keep(std::move(held), cost);
-  return picture;
+  Reading reading = decode_file(path);
+  keep(reading.file, CostOf{}(reading.file));
+  return reading;
 }
 
 // A large file is decoded as it is read; the bytes of another are read whole. A large
 // file's bytes read whole (it grew since) go as soon as the picture is decoded.
-PictureStore::HeldFile PictureStore::decode_file(const std::string& path) const {
+PictureStore::Reading PictureStore::decode_file(const std::string& path) const {
   const bool compared_later = sessions_ == Sessions::many;
-  HeldFile held{path, {}, nullptr};
+  Reading reading{{path, {}, nullptr}, nullptr};
+  HeldFile& held = reading.file;
   if (QFileInfo(QString::fromStdString(path)).size() > large_file_) {
     FileDigest digest;
-    held.picture = std::make_shared<const render::Picture>(
+    reading.whole = std::make_shared<const render::Picture>(
         decode_picture_file(path, compared_later ? &digest : nullptr));
     if (compared_later) {
       held.content = std::move(digest);
     }
-    return held;
+  } else {
+    QByteArray bytes = read_picture_file(path);
+    reading.whole = std::make_shared<const render::Picture>(decode_picture(bytes, path));
+    if (compared_later && bytes.size() <= large_file_) {
+      held.content = std::move(bytes);
+    } else if (compared_later) {
+      held.content = digest_of(bytes);
+    }
   }
-  QByteArray bytes = read_picture_file(path);
-  held.picture = std::make_shared<const render::Picture>(decode_picture(bytes, path));
-  if (compared_later && bytes.size() <= large_file_) {
-    held.content = std::move(bytes);
-  } else if (compared_later) {
-    held.content = digest_of(bytes);
+  held.picture = reading.whole;
+  if (CostOf{}(held) > limit_ / 2) {
+    held.picture =
+        std::make_shared<const render::Picture>(render::Picture::without_pixels(*reading.whole));
   }
-  return held;
+  return reading;
+}
+
+// The pixels of a file kept without them, from the content it was recognised by: the
+// kept bytes themselves, or the file read again and checked against the kept digest.
+render::SharedPicture PictureStore::decode_again(const HeldFile& file) const {
+  if (const auto* bytes = std::get_if<QByteArray>(&file.content)) {
+    return std::make_shared<const render::Picture>(decode_picture(*bytes, file.path));
+  }
+  FileDigest digest;
+  auto whole = std::make_shared<const render::Picture>(decode_picture_file(file.path, &digest));
+  if (const auto* kept = std::get_if<FileDigest>(&file.content); kept && *kept != digest) {
+    throw Error("cannot read picture " + in_quotes(file.path) + ": it changed while it was read");
+  }
+  return whole;
 }
 
 // Whether the file at the held path still has the held content. Kept bytes are compared
@@ -85,19 +107,19 @@ bool PictureStore::unchanged(const HeldFile& held) const {
   return false;
 }
 
-render::SharedRaster PictureStore::scaled(const render::SharedPicture& picture,
-                                          const render::ScaleRequest& request) {
-  const ScaledKey key{picture.get(),   request.width,      request.height,
-                      request.scaling, request.rows.first, request.rows.count};
-  if (const auto found = scaled_.find(key); found != scaled_.end()) {
-    touch(found->second);
-    return std::get<HeldScaled>(*found->second).pixels;
+render::SharedRaster PictureStore::kept_scaled(const ScaledKey& key) {
+  const auto found = scaled_.find(key);
+  if (found == scaled_.end()) {
+    return nullptr;
   }
-  auto pixels = std::make_shared<const render::Raster>(render::scale_picture(*picture, request));
-  if (holds(picture.get())) {
+  touch(found->second);
+  return std::get<HeldScaled>(*found->second).pixels;
+}
+
+void PictureStore::keep_scaled(const ScaledKey& key, const render::SharedRaster& pixels) {
+  if (holds(key.picture)) {
     keep(HeldScaled{key, pixels}, pixel_bytes(*pixels));
   }
-  return pixels;
 }
 
 bool PictureStore::holds(const render::Picture* picture) const {
@@ -166,16 +188,42 @@ bool PictureStore::Session::exists(const std::string& path) const {
 
 render::SharedPicture PictureStore::Session::read(const std::string& path) const {
   if (const auto found = read_.find(path); found != read_.end()) {
-    return found->second;
+    return found->second.file.picture;
   }
-  render::SharedPicture picture = store_.read(path);
-  read_.emplace(path, picture);
+  Reading reading = store_.read(path);
+  render::SharedPicture picture = reading.file.picture;
+  read_.emplace(path, std::move(reading));
   return picture;
 }
 
 render::SharedRaster PictureStore::Session::scaled(const render::SharedPicture& picture,
                                                    const render::ScaleRequest& request) const {
-  return store_.scaled(picture, request);
+  const ScaledKey key = ScaledKey::of(picture.get(), request);
+  if (auto kept = store_.kept_scaled(key)) {
+    return kept;
+  }
+  auto pixels =
+      std::make_shared<const render::Raster>(render::scale_picture(whole(picture), request));
+  store_.keep_scaled(key, pixels);
+  return pixels;
+}
+
+// A picture handed out without its pixels gets them decoded again at the first scaled
+// result that the store does not hold, and keeps them until the session ends.
+const render::Picture& PictureStore::Session::whole(const render::SharedPicture& picture) const {
+  if (!picture->pixels.empty()) {
+    return *picture;
+  }
+  for (auto& [path, reading] : read_) {
+    if (reading.file.picture == picture) {
+      if (reading.whole == nullptr) {
+        reading.whole = store_.decode_again(reading.file);
+      }
+      return *reading.whole;
+    }
+  }
+  assert(!"a picture without its pixels that this session did not hand out");
+  throw std::logic_error("a picture without its pixels that this session did not hand out");
 }
 
 }  // namespace zev::io

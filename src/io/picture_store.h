@@ -25,9 +25,13 @@
 // bytes and hashes nothing.
 //
 // Memory: one least-recently-used limit over the kept file bytes, decoded pixels and
-// scaled pixels. A picture whose bytes and pixels alone exceed it is decoded for the
-// session that reads it and not kept. Scaled results are kept only for pictures that
-// are kept, and go with them.
+// scaled pixels. A picture too large to keep whole, whose bytes and pixels take more than
+// half the limit (a 48-megapixel photo under the default limit), is kept without its
+// pixels (render::Picture::without_pixels): the store keeps its file's bytes or digest,
+// checked at every session as for any file, and its scaled results. A session that needs
+// a scaled result not kept decodes the picture again, once, and holds its pixels until
+// the session ends. Scaled results are kept only for pictures that are kept, and go with
+// them.
 //
 // One thread, like the rest of the program: neither class locks anything.
 
@@ -72,12 +76,22 @@ class PictureStore {
     int first_row;
     int row_count;
     auto operator<=>(const ScaledKey&) const = default;
+    static ScaledKey of(const render::Picture* picture, const render::ScaleRequest& request) {
+      return {picture,         request.width,      request.height,
+              request.scaling, request.rows.first, request.rows.count};
+    }
   };
   struct HeldFile {
     std::string path;
     // The bytes, a large file's digest, or nothing in a store of one session.
     std::variant<std::monostate, QByteArray, FileDigest> content;
-    render::SharedPicture picture;
+    render::SharedPicture picture;  // whole, or without its pixels when too large to keep whole
+  };
+  // A file as a session has it: what the session hands out, and the picture's pixels
+  // once decoded in the session (from the start when it decoded the file).
+  struct Reading {
+    HeldFile file;
+    render::SharedPicture whole;
   };
   struct HeldScaled {
     ScaledKey key;
@@ -86,10 +100,11 @@ class PictureStore {
   using Entry = std::variant<HeldFile, HeldScaled>;
   using Position = std::list<Entry>::iterator;
 
-  render::SharedPicture read(const std::string& path);
-  HeldFile decode_file(const std::string& path) const;
-  render::SharedRaster scaled(const render::SharedPicture& picture,
-                              const render::ScaleRequest& request);
+  Reading read(const std::string& path);
+  Reading decode_file(const std::string& path) const;
+  render::SharedPicture decode_again(const HeldFile& file) const;
+  render::SharedRaster kept_scaled(const ScaledKey& key);
+  void keep_scaled(const ScaledKey& key, const render::SharedRaster& pixels);
 
   bool unchanged(const HeldFile& held) const;
   bool holds(const render::Picture* picture) const;
@@ -118,8 +133,10 @@ class PictureStore::Session final : public render::PictureSource {
                               const render::ScaleRequest& request) const override;
 
  private:
+  const render::Picture& whole(const render::SharedPicture& picture) const;
+
   PictureStore& store_;
-  mutable std::map<std::string, render::SharedPicture> read_;
+  mutable std::map<std::string, Reading> read_;
 };
 
 }  // namespace zev::io

@@ -12,6 +12,15 @@
 #endif
 
 namespace zev::io {
+namespace {
+
+constexpr const char* kNulInPath = "the path holds a NUL character";
+
+bool holds_nul(const std::string& path) {
+  return path.find('\0') != std::string::npos;
+}
+
+}  // namespace
 
 #ifdef Q_OS_UNIX
 
@@ -57,10 +66,19 @@ std::error_code write_all(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
+bool names_something(const std::string& path) {
+  struct stat status {};
+  return holds_nul(path) || ::stat(path.c_str(), &status) == 0 ||
+         (errno != ENOENT && errno != ENOTDIR);
+}
+
 // The type is checked twice: before opening, so that no device is ever opened, and on
 // the open handle, so that a FIFO put in the file's place in between is not read. The
 // handle is opened non-blocking, which makes opening a FIFO return at once.
 OpenResult open_for_reading(QFile& file, const std::string& path) {
+  if (holds_nul(path)) {
+    return {std::filesystem::file_type::unknown, kNulInPath};
+  }
   struct stat before {};
   if (::stat(path.c_str(), &before) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
@@ -93,6 +111,9 @@ OpenResult open_for_reading(QFile& file, const std::string& path) {
 
 std::error_code create_file(const std::string& path, const QByteArray& bytes,
                             std::optional<std::filesystem::perms> permissions) {
+  if (holds_nul(path)) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     return last_error();
@@ -116,7 +137,17 @@ std::error_code create_file(const std::string& path, const QByteArray& bytes,
 
 #else
 
+bool names_something(const std::string& path) {
+  std::error_code error;
+  std::filesystem::status(std::filesystem::path(path), error);
+  return holds_nul(path) || !error ||
+         (error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory);
+}
+
 OpenResult open_for_reading(QFile& file, const std::string& path) {
+  if (holds_nul(path)) {
+    return {std::filesystem::file_type::unknown, kNulInPath};
+  }
   std::error_code error;
   const auto type = std::filesystem::status(std::filesystem::path(path), error).type();
   if (type == std::filesystem::file_type::none) {
@@ -134,6 +165,9 @@ OpenResult open_for_reading(QFile& file, const std::string& path) {
 
 std::error_code create_file(const std::string& path, const QByteArray& bytes,
                             std::optional<std::filesystem::perms> permissions) {
+  if (holds_nul(path)) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
     return std::filesystem::exists(path) ? std::make_error_code(std::errc::file_exists)

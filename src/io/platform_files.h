@@ -17,14 +17,22 @@ struct OpenResult {
   std::string failure;  // why a regular file could not be opened; empty when it is open
 };
 
+// Whether `path` names something, a symlink followed. Only a path that names nothing is
+// false: no such file or folder, or a part of it that is a file and not a folder. A path
+// that cannot be looked up names something that cannot be reached (a folder without
+// search permission, a symlink loop, a path too long, an input/output error, a NUL
+// character, which no file name holds): true, and reading it fails with the reason.
+bool names_something(const std::string& path);
+
 // Opens `file` on `path` (following a symlink) for reading when it names a regular file.
 // Anything else is left unopened and reported by its type; a path that names nothing has
-// type not_found.
+// type not_found, one that cannot be reached type unknown and the reason in `failure`.
 OpenResult open_for_reading(QFile& file, const std::string& path);
 
 // Creates the file `path`, which must not exist yet (file_exists otherwise), holding
 // `bytes`, flushed to the disk. It gets `permissions` when given, else the permissions of
-// a new file (0666 less the umask). On failure nothing is left at `path`.
+// a new file (0666 less the umask). On failure nothing is left at `path`. A path holding
+// a NUL character gives invalid_argument.
 std::error_code create_file(const std::string& path, const QByteArray& bytes,
                             std::optional<std::filesystem::perms> permissions);
 

@@ -9,6 +9,7 @@
 
 #include "io/file_replace.h"
 #include "render/error.h"
+#include "render/in_quotes.h"
 
 namespace zev::io {
 namespace {
@@ -86,7 +87,7 @@ void write_png(const render::Raster& image, const std::string& path) {
   EncodeState state;
   state.out = &bytes;
   if (!encode(image, rows.data(), state)) {
-    throw Error("cannot write \"" + path + "\": " + state.message);
+    throw Error("cannot write " + in_quotes(path) + ": " + state.message);
   }
   replace_file(path, bytes);
 }

@@ -6,6 +6,7 @@
 
 #include "io/platform_files.h"
 #include "render/error.h"
+#include "render/in_quotes.h"
 
 namespace zev::io {
 namespace {
@@ -44,7 +45,7 @@ std::string size_text(qint64 bytes) {
 }
 
 [[noreturn]] void fail(const std::string& path, const std::string& what, const std::string& cause) {
-  throw Error("cannot read " + what + " \"" + path + "\": " + cause);
+  throw Error("cannot read " + what + " " + in_quotes(path) + ": " + cause);
 }
 
 void check_read(const QFile& file, const std::string& path, const std::string& what) {
@@ -59,7 +60,9 @@ void open_regular_file(QFile& file, const std::string& path, qint64 max_bytes,
                        const std::string& what) {
   const OpenResult opened = open_for_reading(file, path);
   if (opened.type != std::filesystem::file_type::regular) {
-    fail(path, what, opened.failure.empty() ? refusal(opened.type, what) : opened.failure);
+    fail(path, what,
+         opened.failure.empty() ? refusal(opened.type, what)
+                                : "it cannot be reached (" + opened.failure + ")");
   }
   if (!opened.failure.empty()) {
     fail(path, what, "it cannot be opened (" + opened.failure + ")");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "render/error.h"
+#include "render/in_quotes.h"
 
 namespace zev::render {
 namespace {
@@ -36,7 +37,7 @@ Rgba colour_from_setting(std::string_view text) {
   if (auto colour = parse_colour(text)) {
     return *colour;
   }
-  throw Error("invalid colour \"" + std::string(text) + "\": expected # and six hexadecimal digits");
+  throw Error("invalid colour " + in_quotes(text) + ": expected # and six hexadecimal digits");
 }
 
 }  // namespace zev::render

@@ -21,6 +21,19 @@ struct Picture {
   Raster pixels;         // converted to straight RGBA; no transparency in the file means alpha 255
   bool indexed = false;  // stored with a colour palette or one bit per pixel
   Opacity opacity = Opacity::unknown;  // opaque when the file has no alpha at all
+  // Set only in a picture handed out without its pixels (see without_pixels): their size.
+  int left_out_width = 0;
+  int left_out_height = 0;
+
+  int width() const { return pixels.empty() ? left_out_width : pixels.width(); }
+  int height() const { return pixels.empty() ? left_out_height : pixels.height(); }
+
+  // Everything about `whole` but its pixels: what a source that keeps only the scaled
+  // results of a picture too large to keep whole hands out for it. Its scaled results
+  // come from that source alone, which decodes the pixels again when it needs them.
+  static Picture without_pixels(const Picture& whole) {
+    return Picture{{}, whole.indexed, whole.opacity, whole.width(), whole.height()};
+  }
 };
 
 using SharedPicture = std::shared_ptr<const Picture>;
@@ -32,11 +45,15 @@ class PictureSource {
  public:
   virtual ~PictureSource() = default;
 
-  // Whether `path` names something that exists now: a file or a directory.
+  // Whether `path` names something now: a file or a directory, also one that cannot be
+  // reached (a folder on the way without search permission, a symlink loop, a path too
+  // long), which read() then refuses with the reason. False only when nothing is there.
   virtual bool exists(const std::string& path) const = 0;
 
   // Reads and decodes the picture. Throws zev::Error naming the file and the cause
   // when it cannot be read or decoded (a directory, a damaged file, no permission).
+  // The picture may come without its pixels (Picture::without_pixels), which only this
+  // source's scaled() can then give.
   virtual SharedPicture read(const std::string& path) const = 0;
 
   // `picture`, which this source handed out, scaled as `request` says. This default
@@ -46,7 +63,7 @@ class PictureSource {
   virtual SharedRaster scaled(const SharedPicture& picture, const ScaleRequest& request) const;
 };
 
-// An image path counts when it is non-empty and names something that exists.
+// An image path counts when it is non-empty and names something, reachable or not.
 inline bool path_counts(const PictureSource& source, const std::string& path) {
   return !path.empty() && source.exists(path);
 }

@@ -1,6 +1,7 @@
 #include "render/scaled_picture.h"
 
 #include "render/error.h"
+#include "render/in_quotes.h"
 #include "render/resample.h"
 
 namespace zev::render {
@@ -13,7 +14,7 @@ SharedRaster read_and_scale(const PictureSource& pictures, const std::string& pa
   try {
     return pictures.scaled(picture, request_for(*picture));
   } catch (const Error& error) {
-    throw Error("picture \"" + path + "\": " + error.what());
+    throw Error("picture " + in_quotes(path) + ": " + error.what());
   }
 }
 
@@ -69,7 +70,7 @@ SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
                          const std::function<ScaleTarget(int width, int height)>& target) {
   return read_and_scale(pictures, path, [&](const Picture& picture) {
-    const ScaleTarget wanted = target(picture.pixels.width(), picture.pixels.height());
+    const ScaleTarget wanted = target(picture.width(), picture.height());
     return ScaleRequest{wanted.width, wanted.height, Scaling::lanczos, wanted.rows};
   });
 }

@@ -9,6 +9,7 @@
 
 #include "render/colour.h"
 #include "render/error.h"
+#include "render/in_quotes.h"
 #include "render/paste.h"
 #include "render/scaled_picture.h"
 #include "render/star_geometry.h"
@@ -27,7 +28,7 @@ int star_point_count(const std::string& name) {
   int count = 0;
   const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
   if (digits.empty() || error != std::errc() || stop != digits.data() + digits.size()) {
-    throw Error("shape \"" + name + "\": no point count before \"-Point Star\"");
+    throw Error("shape " + in_quotes(name) + ": no point count before \"-Point Star\"");
   }
   return count;
 }

@@ -92,6 +92,51 @@ TEST(DesignFile, RefusalNamesFileAndKey) {
   }
 }
 
+// Whether every byte of `message` is printable or part of a UTF-8 character: no line
+// break, no NUL, no other control character.
+bool one_clean_line(const std::string& message) {
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Keys, values and file names holding control characters are quoted with escapes: the
+// message stays one line and holds them whole. A picture path with a NUL, which no file
+// name can hold, is refused rather than cut short at the NUL.
+TEST(DesignFile, RefusalsQuoteControlCharactersAsEscapes) {
+  const struct {
+    std::string json;
+    std::string file_name;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {R"({"stripe_width\u0000": 40})", "design.json", {R"("stripe_width\x00")", "no design"}},
+      {R"({"x\ny\u001b": 1})", "design.json", {R"("x\ny\x1B")"}},
+      {R"({"bg_color": "#12\n456"})", "design.json", {R"("#12\n456")"}},
+      {R"({"bg_image_path": "pic.png\u0000.jpg"})",
+       "design.json",
+       {R"("bg_image_path")", "NUL", R"("pic.png\x00.jpg")"}},
+      {R"({"stripe_width": 99})", "two\nlines\r.json", {R"("two\nlines\r.json")", "0 to 86"}},
+      {"{", std::string("de\0sign\\.json", 13), {R"("de\x00sign\\.json")", "not JSON"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    try {
+      io::parse_design(QByteArray::fromStdString(c.json), c.file_name);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      const std::string message = error.what();
+      EXPECT_TRUE(one_clean_line(message)) << message;
+      for (const std::string& part : c.shown) {
+        EXPECT_NE(message.find(part), std::string::npos) << message << " lacks " << part;
+      }
+    }
+  }
+}
+
 // A design with every setting away from its default.
 DesignSettings every_setting_changed() {
   DesignSettings d;

@@ -74,12 +74,16 @@ Outcome through_store(PictureStore& store, const std::string& path) {
 }
 
 // The same after a scaling to 5 x 4, which a kept scaled result could answer.
-Outcome scaled_through_store(PictureStore& store, const std::string& path) {
+Outcome scaled_through(const render::PictureSource& source, const std::string& path) {
   try {
-    return *render::read_scaled(PictureStore::Session(store), path, 5, 4);
+    return *render::read_scaled(source, path, 5, 4);
   } catch (const Error& error) {
     return std::string(error.what());
   }
+}
+
+Outcome scaled_through_store(PictureStore& store, const std::string& path) {
+  return scaled_through(PictureStore::Session(store), path);
 }
 
 struct Change {
@@ -284,14 +288,21 @@ TEST(PictureStore, RendersEqualThoseOfThePlainReader) {
   design.wear_texture_path = shared;
 
   const PictureReader reader;
-  PictureStore store;
-  for (int refresh = 0; refresh < 2; ++refresh) {
-    const PictureStore::Session session(store);
-    for (int columns = 1; columns <= 3; ++columns) {
-      SCOPED_TRACE("refresh " + std::to_string(refresh) + ", columns " + std::to_string(columns));
-      EXPECT_EQ(render::create_image_with_effects({design, session}, columns),
-                render::create_image_with_effects({design, reader}, columns));
+  // The default limit keeps both pictures whole; the smaller one keeps the shared picture
+  // without its pixels, so that its results come from decoding it again.
+  for (const std::size_t limit : {PictureStore::kDefaultLimit, std::size_t{300} << 10}) {
+    PictureStore store(limit);
+    for (int refresh = 0; refresh < 2; ++refresh) {
+      const PictureStore::Session session(store);
+      for (int columns = 1; columns <= 3; ++columns) {
+        SCOPED_TRACE("limit " + std::to_string(limit) + ", refresh " + std::to_string(refresh) +
+                     ", columns " + std::to_string(columns));
+        EXPECT_EQ(render::create_image_with_effects({design, session}, columns),
+                  render::create_image_with_effects({design, reader}, columns));
+      }
     }
+    EXPECT_EQ(PictureStore::Session(store).read(shared)->pixels.empty(),
+              limit != PictureStore::kDefaultLimit);
   }
 }
 
@@ -321,23 +332,97 @@ TEST(PictureStore, KeepsWithinTheLimitDroppingTheLeastRecentlyUsed) {
   EXPECT_LE(store.held_bytes(), 2 * one + one / 2);
 }
 
-// A picture larger than the whole limit is decoded for its session and not kept, and
-// neither are its scaled results.
-TEST(PictureStore, PictureLargerThanTheLimitIsNotKept) {
+// 64 x 48 pixels in a BMP of a little more bytes, under a limit that holds the bytes but
+// not the bytes and the pixels twice over: a picture too large to keep whole.
+constexpr int kTooLargeWidth = 64;
+constexpr int kTooLargeHeight = 48;
+constexpr std::size_t kTooLargeLimit = kTooLargeWidth * kTooLargeHeight * 4 + 4096;
+
+// A picture too large to keep whole is kept without its pixels: the store holds its bytes
+// (or their digest) and its scaled results, so a later session with the file unchanged
+// gets the same picture and the same results without a decode; a result not kept is made
+// from the picture decoded again and equals the plain reader's.
+TEST(PictureStore, TooLargePictureKeepsItsScaledResultsWithoutItsPixels) {
   const test::TempFolder folder;
   const std::string path = folder.file("large.bmp");
-  save_bmp(gradient(64, 64, 1), path);
-  PictureStore store(64 * 64 * 4 - 1);
-  const PictureStore::Session session(store);
-  const auto picture = session.read(path);
-  EXPECT_EQ(session.read(path), picture);
-  const auto scaled = render::read_scaled(session, path, 8, 8);
-  EXPECT_EQ(store.held_bytes(), 0U);
-  const PictureStore::Session later(store);
-  const auto again = later.read(path);
-  EXPECT_NE(again, picture);
-  EXPECT_EQ(again->pixels, picture->pixels);
-  EXPECT_NE(render::read_scaled(later, path, 8, 8), scaled);
+  save_bmp(gradient(kTooLargeWidth, kTooLargeHeight, 1, true), path);
+  const render::Picture plain = *PictureReader().read(path);
+  const std::size_t whole_bytes = fs::file_size(path) + plain.pixels.pixels().size() * 4;
+  for (const qint64 digest_above : {PictureStore::kDefaultLargeFile, qint64{0}}) {
+    SCOPED_TRACE(digest_above == 0 ? "kept by digest" : "kept by bytes");
+    PictureStore store(kTooLargeLimit, digest_above);
+    const PictureStore::Session first(store);
+    const auto picture = first.read(path);
+    EXPECT_TRUE(picture->pixels.empty());
+    EXPECT_EQ(picture->width(), kTooLargeWidth);
+    EXPECT_EQ(picture->height(), kTooLargeHeight);
+    const auto scaled = render::read_scaled(first, path, 8, 6);
+    EXPECT_EQ(*scaled, render::scale_lanczos(plain.pixels, 8, 6));
+    EXPECT_LT(store.held_bytes(), whole_bytes - plain.pixels.pixels().size() * 4 + 8 * 6 * 4 + 1);
+
+    const PictureStore::Session later(store);
+    EXPECT_EQ(later.read(path), picture);
+    EXPECT_EQ(render::read_scaled(later, path, 8, 6), scaled);
+    EXPECT_EQ(*render::read_scaled(later, path, 5, 7), render::scale_lanczos(plain.pixels, 5, 7));
+    EXPECT_EQ(*render::read_scaled_palette_by_nearest(later, path, 7, 5),
+              render::scale_palette_by_nearest(plain, 7, 5));
+    EXPECT_LE(store.held_bytes(), kTooLargeLimit);
+  }
+}
+
+// After each change, the scaled result of a picture kept without its pixels is that of
+// the file's new content, or the plain reader's very error.
+TEST(PictureStore, ChangedTooLargePictureBehavesAsWithoutAStore) {
+  const Raster first = gradient(kTooLargeWidth, kTooLargeHeight, 1);
+  const Raster next = gradient(kTooLargeWidth, kTooLargeHeight, 2);
+  for (const qint64 digest_above : {PictureStore::kDefaultLargeFile, qint64{0}}) {
+    for (const Change& change : kChanges) {
+      SCOPED_TRACE(std::string(change.name) + (digest_above == 0 ? ", kept by digest" : ""));
+      if (change.root_ignores && ::geteuid() == 0) {
+        continue;
+      }
+      const test::TempFolder folder;
+      const std::string path = folder.file("picture.bmp");
+      save_bmp(first, path);
+      PictureStore store(kTooLargeLimit, digest_above);
+      ASSERT_EQ(std::get<Raster>(scaled_through_store(store, path)),
+                render::scale_lanczos(first, 5, 4));
+      ASSERT_TRUE(PictureStore::Session(store).read(path)->pixels.empty());
+
+      change.apply(path, next);
+      EXPECT_EQ(scaled_through_store(store, path), scaled_through(PictureReader(), path));
+    }
+  }
+}
+
+// Within a session, a picture kept without its pixels shows the content that the session
+// recognised: decoded again from the kept bytes, or refused when the file no longer
+// matches the kept digest.
+TEST(PictureStore, PictureWithoutPixelsIsDecodedFromTheContentItsSessionRead) {
+  const test::TempFolder folder;
+  const std::string path = folder.file("picture.bmp");
+  const Raster first = gradient(kTooLargeWidth, kTooLargeHeight, 1);
+  for (const qint64 digest_above : {PictureStore::kDefaultLargeFile, qint64{0}}) {
+    SCOPED_TRACE(digest_above == 0 ? "kept by digest" : "kept by bytes");
+    save_bmp(first, path);
+    PictureStore store(kTooLargeLimit, digest_above);
+    scaled_through_store(store, path);
+    const PictureStore::Session session(store);
+    session.read(path);
+    save_bmp(gradient(kTooLargeWidth, kTooLargeHeight, 2), path);
+    const Outcome outcome = [&]() -> Outcome {
+      try {
+        return *render::read_scaled(session, path, 7, 3);
+      } catch (const Error& error) {
+        return std::string(error.what());
+      }
+    }();
+    if (digest_above == 0) {
+      EXPECT_NE(std::get<std::string>(outcome).find("changed"), std::string::npos);
+    } else {
+      EXPECT_EQ(std::get<Raster>(outcome), render::scale_lanczos(first, 7, 3));
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -414,6 +416,47 @@ TEST_F(ZevRender, RelativeImagePathsResolveAgainstTheDesignFilesFolder) {
   EXPECT_EQ(pixel_at(image, 0, 0), kGreen);
   EXPECT_EQ(pixel_at(image, 255, 255), kGreen);
   EXPECT_EQ(pixel_at(image, 42, 128), kRed);
+}
+
+// A background picture that exists but cannot be reached fails the render with its
+// reason, on one line that quotes the path with escapes; one that names nothing falls
+// back to the background colour.
+TEST_F(ZevRender, UnreachablePictureFailsWhereAMissingOneFallsBack) {
+  ASSERT_TRUE(QFile::link(path("loop_b.png"), path("loop_a.png")));
+  ASSERT_TRUE(QFile::link(path("loop_a.png"), path("loop_b.png")));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("new\nline"));
+  QImage green(8, 8, QImage::Format_RGBA8888);
+  green.fill(QColor(0, 255, 0));
+  ASSERT_TRUE(green.save(path("green.png")));
+  QString too_long = dir.path();
+  while (too_long.size() <= 4100) {
+    too_long += "/.";
+  }
+  const struct {
+    QString picture;
+    int exit_code;
+    std::string reason;
+  } cases[] = {
+      {"loop_a.png", 1, "symbolic links"}, {too_long + "/green.png", 1, "too long"},
+      {"new\nline", 1, R"(new\nline")"},   {"missing.png", 0, ""},
+      {"missing/green.png", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    QJsonObject design{{"use_bg_image", true}, {"bg_image_path", c.picture}};
+    write_design(QJsonDocument(design).toJson());
+    QFile::remove(path("out.png"));
+    const ToolRun result = run({"design.json", "--columns", "1", "--out", "out.png"});
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.error_output;
+    if (c.exit_code == 0) {
+      EXPECT_EQ(pixel_at(read_rgba(path("out.png")), 0, 0), kWhite);
+      continue;
+    }
+    EXPECT_NE(result.error_output.find(c.reason), std::string::npos) << result.error_output;
+    EXPECT_EQ(result.error_output.find('\n'), result.error_output.size() - 1)
+        << result.error_output;
+    EXPECT_FALSE(QFile::exists(path("out.png")));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "render/in_quotes.h"
+
 namespace zev::tools {
 namespace {
 
@@ -16,7 +18,7 @@ std::variant<RenderRequest, std::string> parse_arguments(const std::vector<std::
     const std::string& arg = args[i];
     if (!is_option(arg)) {
       if (!request.design_path.empty()) {
-        return "unexpected argument \"" + arg + "\"";
+        return "unexpected argument " + in_quotes(arg);
       }
       request.design_path = arg;
       continue;
@@ -26,7 +28,7 @@ std::variant<RenderRequest, std::string> parse_arguments(const std::vector<std::
                           : arg == "--set"   ? &request.set_name
                                              : nullptr;
     if (target == nullptr) {
-      return "unknown option \"" + arg + "\"";
+      return "unknown option " + in_quotes(arg);
     }
     if (i + 1 >= args.size() || args[i + 1].empty()) {
       return arg + " needs a value";

@@ -20,6 +20,7 @@
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
 #include "render/error.h"
+#include "render/in_quotes.h"
 #include "render/pipeline.h"
 
 namespace {
@@ -92,14 +93,14 @@ int run(int argc, char** argv) {
   const RenderRequest& request = std::get<RenderRequest>(parsed);
   zev::render::DesignSettings design;
   const int loaded =
-      guarded("cannot read design file \"" + request.design_path + "\"", kRefused, [&] {
+      guarded("cannot read design file " + zev::in_quotes(request.design_path), kRefused, [&] {
         design = zev::io::load_design(request.design_path);
         return kWritten;
       });
   if (loaded != kWritten) {
     return loaded;
   }
-  return guarded("cannot render \"" + request.design_path + "\"", kRenderFailed, [&] {
+  return guarded("cannot render " + zev::in_quotes(request.design_path), kRenderFailed, [&] {
     render_and_write(request, design);
     return kWritten;
   });
