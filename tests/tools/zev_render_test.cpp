@@ -250,6 +250,9 @@ TEST_F(ZevRender, BadUsageExitsWithTwo) {
       {{"design.json", "--set"}, "usage"},
       {{"design.json", "--colour", "1"}, "usage"},
       {{"design.json", "other.json", "--set", "S"}, "usage"},
+      {{"design.json", "--set", "sub/dir"}, "may not hold"},
+      {{"design.json", "--set", "../escaped"}, "may not hold"},
+      {{"design.json", "--set", "a:b"}, "may not hold"},
       {{"missing.json", "--set", "S"}, "missing.json"},
       {{"folder", "--set", "S"}, "folder"},
   };

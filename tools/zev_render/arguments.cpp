@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include "io/set_file_name.h"
 #include "render/in_quotes.h"
 
 namespace zev::tools {
@@ -50,6 +51,8 @@ std::variant<RenderRequest, std::string> parse_arguments(const std::vector<std::
       return "--out needs a file name";
     }
     request.columns = columns[0] - '0';
+  } else if (!io::is_allowed_set_name(request.set_name)) {
+    return "the set name " + in_quotes(request.set_name) + " is refused. " + io::kSetNameRule;
   }
   return request;
 }
