@@ -6,6 +6,7 @@
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
 #include "render/error.h"
+#include "render/in_quotes.h"
 
 namespace zev::set_export {
 namespace {
@@ -86,7 +87,7 @@ void export_set(const RenderInsignia& render, const ExportDialogs& dialogs, std:
   try {
     converted = write_and_convert(render, *set_name, dialogs, out);
   } catch (const std::exception& error) {
-    throw Error("the set \"" + *set_name + "\" was not created: " + error.what());
+    throw Error("the set " + in_quotes(*set_name) + " was not created: " + error.what());
   }
   if (converted) {
     dialogs.announce_set_created();

@@ -15,6 +15,7 @@
 
 #include "io/design_file.h"
 #include "render/error.h"
+#include "render/in_quotes.h"
 #include "ui/handler_guard.h"
 #include "ui/image_preview_generator.h"
 #include "ui/picture_files.h"
@@ -55,8 +56,8 @@ void warn_missing_pictures(QWidget* parent, const std::string& design_file,
     list += "\n" + QString::fromStdString(picture);
   }
   QMessageBox::warning(parent, "Pictures Not Found",
-                       "The design \"" + QString::fromStdString(design_file) +
-                           "\" names pictures that were not found. It opens without them:" + list);
+                       "The design " + QString::fromStdString(in_quotes(design_file)) +
+                           " names pictures that were not found. It opens without them:" + list);
 }
 
 // A table, so that the descriptions line up whatever the font.

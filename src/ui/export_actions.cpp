@@ -12,6 +12,7 @@
 #include "export/set_export.h"
 #include "export/tool_launcher.h"
 #include "io/set_file_name.h"
+#include "render/in_quotes.h"
 #include "ui/child_wait.h"
 #include "ui/image_preview_generator.h"
 
@@ -37,9 +38,9 @@ void warn_no_name() {
 }
 
 void warn_refused_name(const std::string& set_name) {
-  QMessageBox::warning(
-      nullptr, "Set Name Not Allowed",
-      "\"" + text_of(set_name) + "\" cannot name a set.\n\n" + QString::fromUtf8(io::kSetNameRule));
+  QMessageBox::warning(nullptr, "Set Name Not Allowed",
+                       text_of(in_quotes(set_name)) + " cannot name a set.\n\n" +
+                           QString::fromUtf8(io::kSetNameRule));
 }
 
 // Keeping is the default: Enter or Escape keeps the files.
@@ -66,10 +67,10 @@ void announce_set_created() {
 void warn_conversion_failed(const std::string& set_name) {
   QMessageBox::warning(
       nullptr, "Set Not Converted",
-      QString("The three PNG files of the set \"%1\" were saved, but the conversion to DDS "
+      QString("The three PNG files of the set %1 were saved, but the conversion to DDS "
               "textures failed, so the set may be missing from the Insignia widget. The "
               "conversion's output names the set that failed.")
-          .arg(text_of(set_name)));
+          .arg(text_of(in_quotes(set_name))));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
 #include "render/error.h"
+#include "render/in_quotes.h"
 #include "render/pipeline.h"
 #include "support/fake_pictures.h"
 #include "support/stand_in_python.h"
@@ -294,10 +295,11 @@ TEST_F(ExportActions, SetNamesAreCheckedBeforeAnythingIsWritten) {
       }
     } else {
       const std::string name = c.name.toStdString();
-      EXPECT_EQ(driver.seen(),
-                (std::vector<std::string>{
-                    kPrompt, "Set Name Not Allowed|\"" + name + "\" cannot name a set.\n\n" + rule,
-                    "File Name|Enter a Set name:|entry '" + name + "'", kWarning}));
+      EXPECT_EQ(
+          driver.seen(),
+          (std::vector<std::string>{
+              kPrompt, "Set Name Not Allowed|" + in_quotes(name) + " cannot name a set.\n\n" + rule,
+              "File Name|Enter a Set name:|entry '" + name + "'", kWarning}));
       EXPECT_FALSE(python.ran());
     }
     EXPECT_EQ(pngs_under(temp_.path()), std::vector<std::string>{});
