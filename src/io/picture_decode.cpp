@@ -12,18 +12,31 @@
 #include <optional>
 #include <string>
 
+#include "io/jpeg_decode.h"
 #include "io/picture_limits.h"
+#include "io/png_decode.h"
 #include "render/error.h"
 
-// Every pixel of a decoded picture is defined, whatever the file holds. Some decoders
+// PNG and JPEG files go to their own decoders (png_decode.h, jpeg_decode.h); every other
+// format to Qt's.
+//
+// Every pixel of a decoded picture is defined, whatever the file holds. Some of Qt's decoders
 // stop short without an error: Qt's BMP reader leaves the rows after the end of a
 // truncated file, and the pixels that an RLE-compressed file never reaches, as they were.
 // So a picture is always decoded into memory cleared beforehand, and those pixels stay
 // zero: transparent black, opaque black in a picture without alpha, the palette's first
-// colour in an indexed one.
+// colour in an indexed one. Decoders that make an image of their own instead (GIF, ICO,
+// CUR) fill it themselves.
 
 namespace zev::io {
 namespace {
+
+// Qt's decoders allocate their images under Qt's limit: raised once, at start, to fit the
+// bound on pictures.
+[[maybe_unused]] const bool kQtLimitRaised = [] {
+  QImageReader::setAllocationLimit(kQtAllocationLimitMegabytes);
+  return true;
+}();
 
 [[noreturn]] void fail(const std::string& path, const std::string& cause) {
   throw Error("cannot read picture \"" + path + "\": " + cause);
@@ -157,7 +170,7 @@ void read_or_fail(Decoder& decoder, QImage& image, const DecoderWarnings& warnin
 // to the format's own pixel size (8 bytes for 16 bits per channel).
 QImage cleared_image(QSize size, QImage::Format format, const std::string& path) {
   const int bytes_per_pixel = (QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8;
-  if (exceeds_allocation_limit(size, std::max(bytes_per_pixel, 4))) {
+  if (exceeds_picture_limit(size, std::max(bytes_per_pixel, 4))) {
     fail_too_large(size, path);
   }
   QImage image(size, format);
@@ -169,25 +182,25 @@ QImage cleared_image(QSize size, QImage::Format format, const std::string& path)
 }
 
 // Decodes into a cleared image of the size and format that the decoder produces. When
-// the header did not tell them, a first decode finds them and a second one, into the
-// cleared image, gives the pixels.
+// the header did not tell them, or told them wrong, a first decode finds them and a second
+// one, into the cleared image, gives the pixels. A decoder that makes its own image
+// whatever it is given is taken at its word the second time.
 QImage decode_cleared(QIODevice& content, QSize size, QImage::Format format,
                       const DecoderWarnings& warnings, const std::string& path) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0;; ++attempt) {
     Decoder decoder(content);
     QImage image = format == QImage::Format_Invalid ? QImage() : cleared_image(size, format, path);
     const uchar* cleared = image.constBits();
     read_or_fail(decoder, image, warnings, path);
-    if (cleared != nullptr && image.constBits() == cleared) {
+    if ((cleared != nullptr && image.constBits() == cleared) || attempt == 1) {
       return image;
     }
     size = image.size();
     format = image.format();
   }
-  fail(path, "the decoder does not write into a prepared picture");
 }
 
-// PNG and JPEG decode to 0xAARRGGBB words. Given an image of that format and size, the
+// Some formats (BMP) decode to 0xAARRGGBB words. Given an image of that format and size, the
 // decoder writes straight into it, so the raster's own memory receives the pixels and
 // only the byte order is left to change: no second image, no copy. Empty when the
 // decoder chose another format after all.
@@ -206,12 +219,12 @@ std::optional<render::Raster> decode_into_raster(Decoder& decoder, QSize size,
   return raster;
 }
 
-render::Picture decode(QIODevice& content, const std::string& path) {
+render::Picture decode_with_qt(QIODevice& content, const std::string& path) {
   const DecoderWarnings warnings;
   Decoder decoder(content);
   const QSize size = decoder.reader.size();
   const bool header_read = size.isValid() && !size.isEmpty();
-  if (header_read && exceeds_allocation_limit(size, 4)) {
+  if (header_read && exceeds_picture_limit(size, 4)) {
     fail_too_large(size, path);
   }
   // Only a header that gave a size is known to be valid; for a damaged one some decoders
@@ -227,6 +240,18 @@ render::Picture decode(QIODevice& content, const std::string& path) {
   const QImage image = decode_cleared(content, size, format, warnings, path);
   const auto opacity = image.hasAlphaChannel() ? render::Opacity::unknown : render::Opacity::opaque;
   return render::Picture{copy_as_rgba(image, path), is_indexed(image.format()), opacity};
+}
+
+render::Picture decode(QIODevice& content, const std::string& path) {
+  content.seek(0);
+  const QByteArray start = content.read(8);
+  if (is_png(start)) {
+    return decode_png(content, path);
+  }
+  if (is_jpeg(start)) {
+    return decode_jpeg(content, path);
+  }
+  return decode_with_qt(content, path);
 }
 
 }  // namespace
