@@ -135,7 +135,10 @@ Layout convert_to_rgba(png_structp png, png_infop info) {
   const int type = png_get_color_type(png, info);
   const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   const bool grey = (type & PNG_COLOR_MASK_COLOR) == 0;
-  layout.indexed = type == PNG_COLOR_TYPE_PALETTE || (grey && depth == 1);
+  // As Qt's reader has always had it: grey of under 8 bits, and 8-bit grey with a
+  // transparent value, count as palette pictures (scaled by the nearest pixel).
+  layout.indexed = type == PNG_COLOR_TYPE_PALETTE ||
+                   (type == PNG_COLOR_TYPE_GRAY && (depth < 8 || (depth == 8 && transparency)));
   layout.opaque = (type & PNG_COLOR_MASK_ALPHA) == 0 && !transparency;
   layout.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
   if (type == PNG_COLOR_TYPE_PALETTE) {
