@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -130,6 +131,7 @@ void print_store_goals(const GoalReporter& r) {
 struct PillowFigures {
   double decode_ms = 0;
   double lanczos_ms = 0;
+  double load_ms = 0;  // decoding alone, in the file's own pixel format
 };
 std::map<std::string, PillowFigures> time_pillow(const zev::bench::BenchFiles& files) {
   const std::string command = std::string("/usr/bin/python3 '") + ZEV_PILLOW_SCRIPT + "' jpeg='" +
@@ -144,7 +146,7 @@ std::map<std::string, PillowFigures> time_pillow(const zev::bench::BenchFiles& f
     std::istringstream words(line);
     std::string name;
     PillowFigures f;
-    if (words >> name >> f.decode_ms >> f.lanczos_ms) {
+    if (words >> name >> f.decode_ms >> f.lanczos_ms >> f.load_ms) {
       figures[name] = f;
     }
   }
@@ -172,11 +174,17 @@ void print_pillow_goals(const GoalReporter& r, const std::map<std::string, Pillo
   };
   for (const auto& row : rows) {
     const PillowFigures& p = pillow.at(row.key);
+    // Judged against the faster of Pillow's decoding with conversion and its decoding
+    // alone: its conversion of a freshly decoded picture is at times slower than both
+    // together should be.
     if (const double* d = r.ms(row.decode)) {
+      const double pillow_ms = std::min(p.decode_ms, p.load_ms);
       print_goal(
           (std::string("decoding the ") + row.file + " within 1.0 x Pillow's decode and RGBA")
               .c_str(),
-          *d <= p.decode_ms, format("%.1f ms / %.1f ms = %.2f", *d, p.decode_ms, *d / p.decode_ms));
+          *d <= pillow_ms, format("%.1f ms / %.1f ms = %.2f", *d, pillow_ms, *d / pillow_ms));
+      std::printf("     Pillow: decode and RGBA %.1f ms, decode alone %.1f ms\n", p.decode_ms,
+                  p.load_ms);
     }
     if (const double* c = r.ms(row.changed)) {
       print_goal((std::string("refresh after the ") + row.file + " changed within " +

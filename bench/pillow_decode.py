@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Times Pillow on the benchmark's own picture files, for zev-bench to print beside its
-figures: for each NAME=PATH argument, one line "NAME DECODE_MS LANCZOS_MS", the fastest
-CPU time of several runs of decoding and converting to RGBA, and of decoding and scaling
-to 256 x 256 with Lanczos."""
+figures: for each NAME=PATH argument, one line "NAME DECODE_MS LANCZOS_MS LOAD_MS", the
+fastest CPU time of several runs of decoding and converting to RGBA, of decoding and
+scaling to 256 x 256 with Lanczos, and of decoding alone."""
 
 import sys
 import time
@@ -32,7 +32,8 @@ def main():
         name, path = argument.split("=", 1)
         decode = fastest_ms(lambda: decoded(path).convert("RGBA"))
         lanczos = fastest_ms(lambda: decoded(path).resize((256, 256), Image.LANCZOS))
-        print(f"{name} {decode:.2f} {lanczos:.2f}", flush=True)
+        load = fastest_ms(lambda: decoded(path))
+        print(f"{name} {decode:.2f} {lanczos:.2f} {load:.2f}", flush=True)
 
 
 if __name__ == "__main__":
