@@ -18,9 +18,9 @@ cd "$(dirname "$0")"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libpng-dev
+  qt6-base-dev qt6-qpa-plugins libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python-is-python3 python3-tk
+  python3 python-is-python3 python3-tk python3-pil
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 libhwy-dev

@@ -149,6 +149,8 @@ const BenchFiles& bench_files() {
   files.wear = folder + "/wear.png";
   files.photo = folder + "/photo.jpg";
   files.photo_other = folder + "/photo_other.jpg";
+  files.rgba_png = folder + "/rgba.png";
+  files.rgba_png_other = folder + "/rgba_other.png";
   io::write_png(noisy_picture(2048, 2048, false, 1), files.background);
   io::write_png(noisy_picture(512, 512, false, 2), files.stripe);
   io::write_png(soft_disc(1024, 3), files.shape);
@@ -156,6 +158,8 @@ const BenchFiles& bench_files() {
   io::write_png(noisy_picture(1024, 1024, true, 5), files.wear);
   write_jpeg(noisy_picture(3000, 2000, false, 6), files.photo);
   write_jpeg(noisy_picture(3000, 2000, false, 7), files.photo_other);
+  io::write_png(noisy_picture(2048, 2048, true, 8), files.rgba_png);
+  io::write_png(noisy_picture(2048, 2048, true, 9), files.rgba_png_other);
   made = files;
   return *made;
 }

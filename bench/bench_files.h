@@ -12,13 +12,15 @@ namespace zev::bench {
 
 struct BenchFiles {
   std::string folder;
-  std::string background;   // 2048 x 2048, opaque
-  std::string stripe;       // 512 x 512, opaque
-  std::string shape;        // 1024 x 1024, a soft-edged disc on transparency
-  std::string dirt;         // 1024 x 1024, blotchy alpha
-  std::string wear;         // 1024 x 1024, blotchy alpha
-  std::string photo;        // 3000 x 2000 JPEG, opaque
-  std::string photo_other;  // the same size and kind, other content
+  std::string background;      // 2048 x 2048, opaque
+  std::string stripe;          // 512 x 512, opaque
+  std::string shape;           // 1024 x 1024, a soft-edged disc on transparency
+  std::string dirt;            // 1024 x 1024, blotchy alpha
+  std::string wear;            // 1024 x 1024, blotchy alpha
+  std::string photo;           // 3000 x 2000 JPEG, opaque
+  std::string photo_other;     // the same size and kind, other content
+  std::string rgba_png;        // 2048 x 2048 PNG with blotchy alpha
+  std::string rgba_png_other;  // the same size and kind, other content
 };
 
 // Writes the files (once) and returns their paths.

@@ -6,9 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "bench_files.h"
@@ -128,6 +130,77 @@ void print_store_goals(const GoalReporter& r) {
   }
 }
 
+// Pillow's figures on the same files: decoding with conversion to RGBA, and decoding with
+// a Lanczos scale to 256 x 256, per file name. Empty when Debian's Python 3 with Pillow
+// is not there.
+struct PillowFigures {
+  double decode_ms = 0;
+  double lanczos_ms = 0;
+  double load_ms = 0;  // decoding alone, in the file's own pixel format
+};
+std::map<std::string, PillowFigures> time_pillow(const zev::bench::BenchFiles& files) {
+  const std::string command = std::string("/usr/bin/python3 '") + ZEV_PILLOW_SCRIPT + "' jpeg='" +
+                              files.photo + "' png='" + files.rgba_png + "'";
+  std::map<std::string, PillowFigures> figures;
+  FILE* out = ::popen(command.c_str(), "r");
+  if (out == nullptr) {
+    return figures;
+  }
+  char line[256];
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    std::istringstream words(line);
+    std::string name;
+    PillowFigures f;
+    if (words >> name >> f.decode_ms >> f.lanczos_ms >> f.load_ms) {
+      figures[name] = f;
+    }
+  }
+  ::pclose(out);
+  return figures;
+}
+
+// Decoding and the refresh after a changed picture, against Pillow in the same run.
+void print_pillow_goals(const GoalReporter& r, const std::map<std::string, PillowFigures>& pillow) {
+  std::printf("\nGoals against Pillow on the same files (CPU time, fastest run):\n");
+  if (pillow.size() < 2) {
+    std::printf("     Pillow (python3-pil) did not run: no comparison\n");
+    return;
+  }
+  const struct {
+    const char* file;
+    const char* key;
+    const char* decode;
+    const char* changed;
+    double refresh_ratio;
+  } rows[] = {
+      {"3000 x 2000 JPEG", "jpeg", "BM_LargeBackgroundDecodeOnce",
+       "BM_LargeDesignBackgroundChanged", 0.6},
+      {"2048 x 2048 RGBA PNG", "png", "BM_RgbaPngDecodeOnce", "BM_RgbaPngBackgroundChanged", 0.7},
+  };
+  for (const auto& row : rows) {
+    const PillowFigures& p = pillow.at(row.key);
+    // Judged against the faster of Pillow's decoding with conversion and its decoding
+    // alone: its conversion of a freshly decoded picture is at times slower than both
+    // together should be.
+    if (const double* d = r.ms(row.decode)) {
+      const double pillow_ms = std::min(p.decode_ms, p.load_ms);
+      print_goal(
+          (std::string("decoding the ") + row.file + " within 1.0 x Pillow's decode and RGBA")
+              .c_str(),
+          *d <= pillow_ms, format("%.1f ms / %.1f ms = %.2f", *d, pillow_ms, *d / pillow_ms));
+      std::printf("     Pillow: decode and RGBA %.1f ms, decode alone %.1f ms\n", p.decode_ms,
+                  p.load_ms);
+    }
+    if (const double* c = r.ms(row.changed)) {
+      print_goal((std::string("refresh after the ") + row.file + " changed within " +
+                  format("%.1f", row.refresh_ratio) + " x Pillow's decode and Lanczos to 256 x 256")
+                     .c_str(),
+                 *c <= row.refresh_ratio * p.lanczos_ms,
+                 format("%.1f ms / %.1f ms = %.2f", *c, p.lanczos_ms, *c / p.lanczos_ms));
+    }
+  }
+}
+
 void print_goals(const GoalReporter& r) {
   std::printf("\nGoals (CPU time per refresh of three renders):\n");
   if (const double* d = r.ms("BM_DefaultDesign")) {
@@ -180,7 +253,9 @@ int main(int argc, char** argv) {
     std::printf("Benchmark pictures in %s\n", files.folder.c_str());
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto pillow = time_pillow(files);
     print_goals(reporter);
+    print_pillow_goals(reporter, pillow);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "zev-bench: %s\n", error.what());
     zev::bench::remove_bench_files();

@@ -81,34 +81,55 @@ void BM_LargeDesignStored(benchmark::State& state) {
   time_stored(state, large_design(bench_files().photo));
 }
 
-// Before every refresh the background JPEG is replaced by its other version (outside the
+// Before every refresh the background file is replaced by its other version (outside the
 // timing): the refresh reads all five files and decodes and scales the one that changed.
-void BM_LargeDesignBackgroundChanged(benchmark::State& state) {
+void time_background_changes(benchmark::State& state, const std::string& first,
+                             const std::string& second) {
   const BenchFiles& files = bench_files();
-  const std::string changing = files.folder + "/changing.jpg";
+  const std::string changing =
+      files.folder + "/changing" + std::filesystem::path(first).extension().string();
   const auto copy = [&](const std::string& from) {
     std::filesystem::copy_file(from, changing, std::filesystem::copy_options::overwrite_existing);
   };
-  copy(files.photo);
+  copy(first);
   const render::DesignSettings design = large_design(changing);
   io::PictureStore store;
   refresh_through(store, design);
   bool other = true;
   for (auto _ : state) {
     state.PauseTiming();
-    copy(other ? files.photo_other : files.photo);
+    copy(other ? second : first);
     other = !other;
     state.ResumeTiming();
     refresh_through(store, design);
   }
+  std::filesystem::remove(changing);
+}
+
+// The 3000 x 2000 JPEG as the background that changes.
+void BM_LargeDesignBackgroundChanged(benchmark::State& state) {
+  time_background_changes(state, bench_files().photo, bench_files().photo_other);
+}
+
+// The 2048 x 2048 PNG with alpha as the background that changes.
+void BM_RgbaPngBackgroundChanged(benchmark::State& state) {
+  time_background_changes(state, bench_files().rgba_png, bench_files().rgba_png_other);
+}
+
+void time_decode_once(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(io::decode_picture(io::read_picture_file(path), path));
+  }
+}
+
+// Reading and decoding the 2048 x 2048 PNG with alpha once.
+void BM_RgbaPngDecodeOnce(benchmark::State& state) {
+  time_decode_once(state, bench_files().rgba_png);
 }
 
 // Reading and decoding the background JPEG once: what one changed file has to cost.
 void BM_LargeBackgroundDecodeOnce(benchmark::State& state) {
-  const std::string& path = bench_files().photo;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(io::decode_picture(io::read_picture_file(path), path));
-  }
+  time_decode_once(state, bench_files().photo);
 }
 
 // What a session costs at least: reading the five files of the large design once and
@@ -219,6 +240,10 @@ BENCHMARK(BM_LargeDesignBackgroundChanged)
 BENCHMARK(BM_LargeBackgroundDecodeOnce)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_RgbaPngBackgroundChanged)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_RgbaPngDecodeOnce)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargeFileUnchanged)
     ->ArgName("by_digest")
     ->Arg(0)

@@ -55,6 +55,22 @@ def bmp_rows(width, height, bits):
                     for y in range(height))
 
 
+def exif(orientation):
+    """A big-endian TIFF block whose first directory holds the orientation tag."""
+    return (b"MM\0*" + struct.pack(">I", 8) + struct.pack(">H", 1) +
+            struct.pack(">HHIHH", 0x0112, 3, 1, orientation, 0) + struct.pack(">I", 0))
+
+
+def surplus_idat(raw, megabytes):
+    """IDAT chunks holding `raw` and then `megabytes` MB of zeros past the last row, each
+    megabyte flushed whole so that its compressed form (about 1 KB) can be repeated."""
+    compressor = zlib.compressobj(9)
+    head = compressor.compress(raw) + compressor.flush(zlib.Z_FULL_FLUSH)
+    zeros = compressor.compress(bytes(1 << 20)) + compressor.flush(zlib.Z_FULL_FLUSH)
+    tail = compressor.flush(zlib.Z_FINISH)
+    return chunk(b"IDAT", head) + chunk(b"IDAT", zeros) * megabytes + chunk(b"IDAT", tail)
+
+
 def pictures():
     grey = [bytes([0, 128, 255]), bytes([255, 64, 0])]
     rgba = [bytes((x * 60 + y * 20 + c * 40) & 0xFF for x in range(4) for c in range(4))
@@ -98,6 +114,15 @@ def pictures():
         "png_bad_ihdr_crc": png(2, 2, 0, grey)[:29] + b"\0\0\0\0",
         "jpeg_header_only": b"\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00",
         "jpeg_bad_sof": b"\xff\xd8\xff\xc0\x00\x0b\x08\x00\x00\xff\xff\x01\x01\x11\x00\xff\xd9",
+        # Orientation in PNG's eXIf chunk: the picture is turned a quarter.
+        "png_exif_orientation": png(4, 3, 6, rgba, extra=chunk(b"eXIf", exif(6))),
+        # Hostile files that once took minutes or hundreds of megabytes: image data far
+        # past the last row (inflating it took a minute), and a large text chunk.
+        "png_inflation_bomb": (png(16, 16, 6, [bytes(64)] * 16)[:33] +
+                               surplus_idat(b"".join(b"\0" + bytes(64) for _ in range(16)), 256) +
+                               chunk(b"IEND", b"")),
+        "png_large_itxt": png(2, 2, 0, [bytes(2)] * 2,
+                              extra=chunk(b"iTXt", b"Comment\0\0\0\0\0" + b"x" * (1 << 20))),
     }
     designs = {
         "default": header(),
@@ -124,7 +149,31 @@ def converted_pictures():
             target = Path(folder, "out." + suffix)
             subprocess.run(["convert", str(source), "-strip", str(target)], check=True)
             found[suffix] = header() + target.read_bytes()
+        found.update(hostile_jpegs(source, folder))
     return found
+
+
+def hostile_jpegs(source, folder):
+    """JPEG seeds made from a progressive file: a scan repeated far more often than any
+    picture needs (each repeat took milliseconds, a large file minutes), a megabyte of
+    comments, an EXIF orientation, and CMYK."""
+    progressive = Path(folder, "progressive.jpg")
+    subprocess.run(["convert", str(source), "-resize", "32x24!", "-interlace", "JPEG", "-strip",
+                    str(progressive)], check=True)
+    data = progressive.read_bytes()
+    last_scan = data.rindex(b"\xff\xda")
+    scan = data[last_scan:-2]
+    comment = b"\xff\xfe\xff\xff" + b"c" * 65533
+    app1 = b"Exif\0\0" + exif(8)
+    cmyk = Path(folder, "cmyk.jpg")
+    subprocess.run(["convert", str(source), "-colorspace", "CMYK", "-strip", str(cmyk)], check=True)
+    return {
+        "jpeg_scan_bomb": header() + data[:last_scan] + scan * 300 + b"\xff\xd9",
+        "jpeg_comments": header() + data[:2] + comment * 16 + data[2:],
+        "jpeg_exif_orientation": (header() + data[:2] + b"\xff\xe1" +
+                                  struct.pack(">H", len(app1) + 2) + app1 + data[2:]),
+        "jpeg_cmyk": header() + cmyk.read_bytes(),
+    }
 
 
 def designs():

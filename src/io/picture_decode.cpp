@@ -12,25 +12,31 @@
 #include <optional>
 #include <string>
 
+#include "io/jpeg_decode.h"
 #include "io/picture_limits.h"
+#include "io/png_decode.h"
 #include "render/error.h"
 
-// Every pixel of a decoded picture is defined, whatever the file holds. Some decoders
+// PNG and JPEG files go to their own decoders (png_decode.h, jpeg_decode.h); every other
+// format to Qt's.
+//
+// Every pixel of a decoded picture is defined, whatever the file holds. Some of Qt's decoders
 // stop short without an error: Qt's BMP reader leaves the rows after the end of a
 // truncated file, and the pixels that an RLE-compressed file never reaches, as they were.
 // So a picture is always decoded into memory cleared beforehand, and those pixels stay
 // zero: transparent black, opaque black in a picture without alpha, the palette's first
-// colour in an indexed one.
+// colour in an indexed one. Decoders that make an image of their own instead (GIF, ICO,
+// CUR) fill it themselves.
 
 namespace zev::io {
 namespace {
 
-// Room for pictures of about 179 megapixels at 4 bytes each.
-[[maybe_unused]] const bool kLimitRaised = (QImageReader::setAllocationLimit(683), true);
-
-[[noreturn]] void fail(const std::string& path, const std::string& cause) {
-  throw Error("cannot read picture \"" + path + "\": " + cause);
-}
+// Qt's decoders allocate their images under Qt's limit: raised once, at start, to fit the
+// bound on pictures.
+[[maybe_unused]] const bool kQtLimitRaised = [] {
+  QImageReader::setAllocationLimit(kQtAllocationLimitMegabytes);
+  return true;
+}();
 
 bool is_indexed(QImage::Format format) {
   return format == QImage::Format_Indexed8 || format == QImage::Format_Mono ||
@@ -103,7 +109,7 @@ void argb_words_to_rgba(render::Raster& raster, bool opaque) {
 render::Raster copy_as_rgba(QImage image, const std::string& path) {
   image.convertTo(QImage::Format_RGBA8888);
   if (image.format() != QImage::Format_RGBA8888 || image.isNull()) {
-    fail(path, "not enough memory to convert the picture");
+    refuse_picture(path, "not enough memory to convert the picture");
   }
   auto raster = render::Raster::for_overwrite(image.width(), image.height());
   const auto row_bytes = static_cast<std::size_t>(image.width()) * sizeof(render::Rgba);
@@ -147,50 +153,50 @@ struct Decoder {
 void read_or_fail(Decoder& decoder, QImage& image, const DecoderWarnings& warnings,
                   const std::string& path) {
   if (!decoder.reader.read(&image) || warnings.data_ended_early()) {
-    fail(path, cause_of(decoder.reader, warnings));
+    refuse_picture(path, cause_of(decoder.reader, warnings));
   }
 }
 
 [[noreturn]] void fail_too_large(QSize size, const std::string& path) {
-  fail(path, "the picture is too large (" + std::to_string(size.width()) + " x " +
-                 std::to_string(size.height()) + " pixels)");
+  refuse_picture(path, "the picture is too large (" + std::to_string(size.width()) + " x " +
+                           std::to_string(size.height()) + " pixels)");
 }
 
 // A prepared image bypasses the allocation limit of Qt's decoders, so it is applied here,
 // to the format's own pixel size (8 bytes for 16 bits per channel).
 QImage cleared_image(QSize size, QImage::Format format, const std::string& path) {
   const int bytes_per_pixel = (QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8;
-  if (exceeds_allocation_limit(size, std::max(bytes_per_pixel, 4))) {
+  if (exceeds_picture_limit(size, std::max(bytes_per_pixel, 4))) {
     fail_too_large(size, path);
   }
   QImage image(size, format);
   if (image.isNull()) {
-    fail(path, "not enough memory to decode the picture");
+    refuse_picture(path, "not enough memory to decode the picture");
   }
   image.fill(0);
   return image;
 }
 
 // Decodes into a cleared image of the size and format that the decoder produces. When
-// the header did not tell them, a first decode finds them and a second one, into the
-// cleared image, gives the pixels.
+// the header did not tell them, or told them wrong, a first decode finds them and a second
+// one, into the cleared image, gives the pixels. A decoder that makes its own image
+// whatever it is given is taken at its word the second time.
 QImage decode_cleared(QIODevice& content, QSize size, QImage::Format format,
                       const DecoderWarnings& warnings, const std::string& path) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0;; ++attempt) {
     Decoder decoder(content);
     QImage image = format == QImage::Format_Invalid ? QImage() : cleared_image(size, format, path);
     const uchar* cleared = image.constBits();
     read_or_fail(decoder, image, warnings, path);
-    if (cleared != nullptr && image.constBits() == cleared) {
+    if ((cleared != nullptr && image.constBits() == cleared) || attempt == 1) {
       return image;
     }
     size = image.size();
     format = image.format();
   }
-  fail(path, "the decoder does not write into a prepared picture");
 }
 
-// PNG and JPEG decode to 0xAARRGGBB words. Given an image of that format and size, the
+// Some formats (BMP) decode to 0xAARRGGBB words. Given an image of that format and size, the
 // decoder writes straight into it, so the raster's own memory receives the pixels and
 // only the byte order is left to change: no second image, no copy. Empty when the
 // decoder chose another format after all.
@@ -209,12 +215,12 @@ std::optional<render::Raster> decode_into_raster(Decoder& decoder, QSize size,
   return raster;
 }
 
-render::Picture decode(QIODevice& content, const std::string& path) {
+render::Picture decode_with_qt(QIODevice& content, const std::string& path) {
   const DecoderWarnings warnings;
   Decoder decoder(content);
   const QSize size = decoder.reader.size();
   const bool header_read = size.isValid() && !size.isEmpty();
-  if (header_read && exceeds_allocation_limit(size, 4)) {
+  if (header_read && exceeds_picture_limit(size, 4)) {
     fail_too_large(size, path);
   }
   // Only a header that gave a size is known to be valid; for a damaged one some decoders
@@ -232,13 +238,25 @@ render::Picture decode(QIODevice& content, const std::string& path) {
   return render::Picture{copy_as_rgba(image, path), is_indexed(image.format()), opacity};
 }
 
+render::Picture decode(QIODevice& content, const std::string& path) {
+  content.seek(0);
+  const QByteArray start = content.read(8);
+  if (is_png(start)) {
+    return decode_png(content, path);
+  }
+  if (is_jpeg(start)) {
+    return decode_jpeg(content, path);
+  }
+  return decode_with_qt(content, path);
+}
+
 }  // namespace
 
 render::Picture decode_picture(QIODevice& content, const std::string& path) {
   try {
     return decode(content, path);
   } catch (const std::bad_alloc&) {
-    fail(path, "not enough memory to decode the picture");
+    refuse_picture(path, "not enough memory to decode the picture");
   }
 }
 

@@ -25,12 +25,15 @@ void open_picture_file(QFile& file, const std::string& path) {
 // Reads what is left of the file into the digest, failing as reading it whole would.
 void finish_reading(FileStream& content, const std::string& path) {
   if (!content.finish()) {
-    throw Error("cannot read picture " + in_quotes(path) + ": the file cannot be read (" +
-                content.failure().toStdString() + ")");
+    refuse_picture(path, "the file cannot be read (" + content.failure().toStdString() + ")");
   }
 }
 
 }  // namespace
+
+void refuse_picture(const std::string& path, const std::string& cause) {
+  throw Error("cannot read picture " + in_quotes(path) + ": " + cause);
+}
 
 FileDigest digest_picture_file(const std::string& path) {
   QFile file;

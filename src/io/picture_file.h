@@ -35,4 +35,8 @@ render::Picture decode_picture(QIODevice& content, const std::string& path);
 // read_picture_file, failing as decode_picture does.
 render::Picture decode_picture_file(const std::string& path, FileDigest* digest);
 
+// The one way a picture is refused: zev::Error("cannot read picture PATH: CAUSE"), the path
+// quoted with escapes.
+[[noreturn]] void refuse_picture(const std::string& path, const std::string& cause);
+
 }  // namespace zev::io

@@ -89,7 +89,7 @@ render::SharedPicture PictureStore::decode_again(const HeldFile& file) const {
   FileDigest digest;
   auto whole = std::make_shared<const render::Picture>(decode_picture_file(file.path, &digest));
   if (const auto* kept = std::get_if<FileDigest>(&file.content); kept && *kept != digest) {
-    throw Error("cannot read picture " + in_quotes(file.path) + ": it changed while it was read");
+    refuse_picture(file.path, "it changed while it was read");
   }
   return whole;
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "io/picture_file.h"
+#include "io/picture_limits.h"
 #include "render/error.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"
@@ -399,28 +401,62 @@ TEST(PictureReader, RefusesAFileLargerThanTheAllocationLimit) {
   QImageReader::setAllocationLimit(previous);
 }
 
-// The limit counts the memory that decoding takes: 16 bits per channel need twice as much
-// as 8, so at a limit of 1 MB a 400 x 400 picture is read at 8 bits and refused at 16.
-TEST(PictureReader, AllocationLimitCountsTheDecodedPixelSize) {
+// A limit set lower than the bound on pictures holds for every decoder: at 1 MB a
+// 400 x 400 picture (625 KB as RGBA) is read and a 520 x 520 one (1056 KB) refused.
+TEST(PictureReader, AllocationLimitHoldsForEveryDecoder) {
   const test::TempFolder folder;
-  const std::string eight = folder.file("eight.png");
-  const std::string sixteen = folder.file("sixteen.png");
-  QImage image(400, 400, QImage::Format_RGBA64);
-  image.fill(QColor(10, 20, 30, 40));
-  save(image, sixteen);
-  save(image.convertToFormat(QImage::Format_ARGB32), eight);
   const int previous = QImageReader::allocationLimit();
-  QImageReader::setAllocationLimit(1);
-  EXPECT_EQ(PictureReader().read(eight)->pixels.width(), 400);
-  try {
-    PictureReader().read(sixteen);
-    ADD_FAILURE() << "a 16-bit picture over the limit was read";
-  } catch (const Error& error) {
-    const std::string message = error.what();
-    EXPECT_NE(message.find(sixteen), std::string::npos) << message;
-    EXPECT_NE(message.find("too large"), std::string::npos) << message;
+  for (const char* format : {"PNG", "JPEG", "BMP"}) {
+    for (const int side : {400, 520}) {
+      const std::string path = folder.file(std::to_string(side) + "." + format);
+      QImage image(side, side, QImage::Format_RGB32);
+      image.fill(QColor(10, 20, 30));
+      save(image, path, format);
+      QImageReader::setAllocationLimit(1);
+      try {
+        EXPECT_EQ(PictureReader().read(path)->pixels.width(), 400) << path;
+      } catch (const Error& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(side, 520) << message;
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find("too large"), std::string::npos) << message;
+      }
+      QImageReader::setAllocationLimit(previous);
+    }
   }
-  QImageReader::setAllocationLimit(previous);
+}
+
+// Without a lower limit, pictures up to the bound of about 179 megapixels decode: headers
+// that announce one pixel more are refused before anything is allocated.
+TEST(PictureReader, RefusesHeadersPastThePixelBound) {
+  ASSERT_EQ(kMaxPicturePixels, 178'956'970);
+  const int width = 13'378;
+  const int height = 13'377;  // 13378 x 13377 is just past the bound, 13377 x 13377 within it
+  ASSERT_GT(qint64{width} * height, kMaxPicturePixels);
+  ASSERT_LE(qint64{height} * height, kMaxPicturePixels);
+  std::string ihdr;
+  for (const int side : {width, height}) {
+    for (const int shift : {24, 16, 8, 0}) {
+      ihdr += static_cast<char>((side >> shift) & 0xFF);
+    }
+  }
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", ihdr) +
+                          png_chunk("IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9));
+  // A baseline frame header (8 bits, height, width, one component), then a scan header.
+  const std::string jpeg =
+      std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08", 7) + static_cast<char>(height >> 8) +
+      static_cast<char>(height & 0xFF) + static_cast<char>(width >> 8) +
+      static_cast<char>(width & 0xFF) +
+      std::string("\x01\x01\x11\x00\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 14);
+  for (const auto& [name, bytes] : {std::pair{"huge.png", png}, std::pair{"huge.jpg", jpeg}}) {
+    try {
+      decode_picture(QByteArray::fromStdString(bytes), name);
+      ADD_FAILURE() << name << " was decoded";
+    } catch (const Error& error) {
+      EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
+    }
+  }
 }
 
 TEST(PictureReader, FileWithoutReadPermissionFails) {

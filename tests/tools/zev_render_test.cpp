@@ -361,7 +361,7 @@ TEST_F(ZevRender, WritesThroughSymlinksAndRefusesSpecialFiles) {
 
 // Running out of memory is a failure like any other: status 1 and one line naming the
 // picture, not an abort. The address space is limited so that the program starts but
-// cannot hold the decoded picture, which is just within the allocation limit.
+// cannot hold the decoded picture, which is well within the bound on pictures.
 TEST_F(ZevRender, RunningOutOfMemoryEndsWithStatusOne) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a limited address space";
@@ -371,8 +371,7 @@ TEST_F(ZevRender, RunningOutOfMemoryEndsWithStatusOne) {
   GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a limited address space";
 #endif
 #endif
-  const qint64 limit = qint64{QImageReader::allocationLimit()} << 20;
-  const int side = static_cast<int>(std::sqrt(static_cast<double>(limit / 4))) - 1;
+  const int side = 5792;  // 134 MB decoded: within the bound on pictures, not the address space
   write_file(path("big.png"), flat_png(side, side));
   write_design(R"({"use_bg_image": true, "bg_image_path": "big.png"})");
   ToolSetUp set_up;
