@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libpng-dev
+  qt6-base-dev qt6-qpa-plugins libpng-dev libhwy-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python-is-python3 python3-tk
   xvfb xauth xdotool imagemagick fonts-dejavu-core

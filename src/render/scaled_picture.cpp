@@ -32,7 +32,7 @@ Raster scale_picture(const Picture& picture, const ScaleRequest& request) {
       break;
   }
   return scale_lanczos_rows(picture.pixels, request.width, request.height, request.rows,
-                            widest_vector_width(), picture.opacity);
+                            picture.opacity);
 }
 
 Raster scale_nearest(const Raster& src, int width, int height) {

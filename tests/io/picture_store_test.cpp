@@ -243,7 +243,8 @@ TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   const auto bottom = rows(2);
   EXPECT_EQ(rows(0), top);
   EXPECT_NE(bottom, top);
-  EXPECT_EQ(*bottom, render::scale_lanczos_rows(picture->pixels, 7, 5, render::RowWindow{2, 3}));
+  EXPECT_EQ(*bottom, render::scale_lanczos_rows(picture->pixels, 7, 5, render::RowWindow{2, 3},
+                                                picture->opacity));
 }
 
 // Within one session a file is read once: a change during the session shows at the
