@@ -268,10 +268,6 @@ int WideWindow::first() const {
   return mirrored_ ? axis_.in - twin_first_ - size_ : twin_first_;
 }
 
-int WideWindow::mirror_first() const {
-  return mirrored_ ? twin_first_ : axis_.in - twin_first_ - size_;
-}
-
 void WideWindow::rounded_weights(int from, int count, std::int64_t* out) {
   assert(from >= 0 && count >= 0 && from + count <= size_);
   // The twin's taps [start, start + count), reversed for a mirrored window.

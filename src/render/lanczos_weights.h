@@ -85,9 +85,6 @@ class WideWindow {
  public:
   WideWindow(Axis axis, int i, int bits);
   int first() const;
-  // The first source pixel of the window of output pixel out - 1 - i, whose weights are
-  // these reversed.
-  int mirror_first() const;
   int size() const { return size_; }
   // The weights of the window's taps [from, from + count) as rounded, into `out`. Every
   // tap once, in any order, before rest().

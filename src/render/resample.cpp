@@ -43,19 +43,17 @@
 // premultiplication, which would be the identity.
 //
 // Speed. The int16 weights of each output pixel cover a window of `taps` source
-// pixels, the same count for the whole axis (padded to a multiple of 8) and always
-// inside the picture, so the inner loops run over whole groups without bounds checks.
-// With SSE2 the taps are multiplied in pairs with pmaddwd (int16 x int16 summed into
-// int32) against weight pairs prepared once per call, with AVX2 eight at a time, where
-// the 8-bit rows of an opaque picture leave out alpha, whose sums are known; plain loops
-// give the same sums. Wide weights are multiplied with the four channels of a pixel at
-// once with AVX2 (32 x 32 -> 64-bit products), one value at a time otherwise. Integer
-// sums that cannot overflow do not depend on their order, so every vector width gives
-// the same bytes. The pass order that costs fewer multiplications goes first; when the
-// horizontal pass goes first, rows are premultiplied one at a time as it reads them,
-// and its result rows are padded so that the vertical pass's windows stay in the cache.
-// Only the source rows that the wanted output rows reach are read. A picture known to be
-// opaque (Opacity) is not searched for transparency first.
+// pixels, the same count for the whole axis (padded to whole steps of the kernel,
+// kStepTaps) and always inside the picture, so the inner loops run over whole steps
+// without bounds checks. The kernels (resample_kernels.h) multiply pairs of taps, int16
+// x int16 summed into int32, against weight pairs laid out once per pass; wide weights
+// are multiplied into int64 sums a vector of values at a time. Integer sums that cannot
+// overflow do not depend on their order, so every instruction set gives the same bytes.
+// The pass order that costs fewer multiplications goes first; when the horizontal pass
+// goes first, rows are premultiplied one at a time as it reads them, and its result rows
+// are padded so that the vertical pass's windows stay in the cache. Only the source rows
+// that the wanted output rows reach are read. Whether a picture is opaque is known from
+// its decoder (Opacity); it is never searched for here.
 
 #include <algorithm>
 #include <bit>
@@ -165,257 +163,102 @@ class PremultipliedRows {
 };
 
 // ---------------------------------------------------------------------------------
-// Wide passes: int64 weights made one window at a time and a piece at a time. A vertical
-// pass over rows made as it asks for them reads a long window in pieces of no more than
-// the rows held at once.
+// Wide passes: int64 weights made one window at a time and a piece at a time, each piece
+// read from every line while its weights are in the cache. The sums are exact, so the
+// order of pieces and lines does not matter.
 
 // The taps of a wide window made and read at once: 128 KB of weights.
 constexpr int kWidePiece = 16384;
 
-// Four sums per row of `lines` rows of a source from `first_line`: of a wide window of
-// the first half and of its mirror, which has the same weights reversed. The window is
-// made a piece at a time, each piece read from every row while its weights are in the
-// cache; the sums are exact, so the order of pieces and rows does not matter.
-class WidePairSums {
- public:
-  WidePairSums(int lines, int taps)
-      : lines_(lines),
-        weights_(static_cast<std::size_t>(std::min(kWidePiece, taps))),
-        reversed_(weights_.size()),
-        sums_(static_cast<std::size_t>(lines) * kChannels),
-        mirror_sums_(sums_.size()) {}
-
-  // False when the source gives no pixels.
-  template <typename Source>
-  void add(Source& src, int first_line, WideWindow& window, bool with_mirror) {
-    std::fill(sums_.begin(), sums_.end(), 0);
-    std::fill(mirror_sums_.begin(), mirror_sums_.end(), 0);
-    const int mirror_first = window.mirror_first();
-    for (int done = 0; done < window.size(); done += kWidePiece) {
-      const int size = std::min(kWidePiece, window.size() - done);
-      window.rounded_weights(done, size, weights_.data());
-      add_piece(src, first_line, window.first() + done, size, weights_.data(), sums_);
-      if (with_mirror) {
-        std::reverse_copy(weights_.begin(), weights_.begin() + size, reversed_.begin());
-        add_piece(src, first_line, mirror_first + window.size() - done - size, size,
-                  reversed_.data(), mirror_sums_);
-      }
-    }
-    const WideWindow::Rest rest = window.rest();
-    const std::int64_t difference[1] = {rest.difference};
-    add_piece(src, first_line, window.first() + rest.position, 1, difference, sums_);
-    if (with_mirror) {
-      add_piece(src, first_line, mirror_first + window.size() - 1 - rest.position, 1, difference,
-                mirror_sums_);
-    }
+// Calls add(first, size, weights) with the rounded weights of the window's source pixels
+// [first, first + size), a piece at a time, then once more for the rest that the
+// largest weight takes (WideWindow::Rest).
+template <typename AddPiece>
+void for_each_piece(WideWindow& window, std::vector<std::int64_t>& weights, AddPiece add) {
+  for (int done = 0; done < window.size(); done += kWidePiece) {
+    const int size = std::min(kWidePiece, window.size() - done);
+    window.rounded_weights(done, size, weights.data());
+    add(window.first() + done, size, weights.data());
   }
-
-  std::int64_t sum(int y, int c) const { return sums_[index(y, c)]; }
-  std::int64_t mirror_sum(int y, int c) const { return mirror_sums_[index(y, c)]; }
-
- private:
-  static std::size_t index(int y, int c) { return static_cast<std::size_t>(y * kChannels + c); }
-
-  template <typename Source>
-  void add_piece(Source& src, int first_line, int first, int size, const std::int64_t* weights,
-                 std::vector<std::int64_t>& sums) const {
-    for (int y = 0; y < lines_; ++y) {
-      std::int64_t piece[kChannels];
-      wide_sums(src.pixels(first_line + y, first, size), kChannels, weights, size, kChannels,
-                piece);
-      for (int c = 0; c < kChannels; ++c) {
-        sums[index(y, c)] += piece[c];
-      }
-    }
-  }
-
-  int lines_;
-  std::vector<std::int64_t> weights_;
-  std::vector<std::int64_t> reversed_;
-  std::vector<std::int64_t> sums_;
-  std::vector<std::int64_t> mirror_sums_;
-};
-
-// The weights of all windows of a horizontal pass are held when they take no more.
-constexpr std::size_t kHeldWeightBytes = std::size_t{4} << 20;
-
-// Horizontal with every window held: each row is read once, in order.
-template <typename Source>
-Values held_windows_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
-                                    std::size_t stride) {
-  using T = std::remove_cvref_t<decltype(*src.row(0))>;
-  const int shift = shift_for<T>(pass.bits);
-  Values dst(stride * static_cast<std::size_t>(lines));
-  std::vector<FixedWindow<std::int64_t>> windows;
-  for (int x = 0; x < pass.axis.out; ++x) {
-    windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits));
-  }
-  for (int y = 0; y < lines; ++y) {
-    const T* row = src.row(first_line + y);
-    std::int16_t* line = dst.data() + static_cast<std::size_t>(y) * stride;
-    for (const FixedWindow<std::int64_t>& window : windows) {
-      std::int64_t sums[kChannels];
-      wide_sums(row + static_cast<std::size_t>(window.first) * kChannels, kChannels,
-                window.weights.data(), static_cast<int>(window.weights.size()), kChannels, sums);
-      for (const std::int64_t sum : sums) {
-        *line++ = to_working(sum, shift);
-      }
-    }
-  }
-  return dst;
+  const WideWindow::Rest rest = window.rest();
+  add(window.first() + rest.position, 1, &rest.difference);
 }
 
-// Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
-// Windows too long to hold all at once are made one window of the first half and its
-// mirror at a time, and the rows read in pieces.
+std::vector<std::int64_t> piece_weights(const PassAxis& pass) {
+  return std::vector<std::int64_t>(static_cast<std::size_t>(std::min(kWidePiece, pass.taps)));
+}
+
+// Horizontal: output pixels [0, out) of `lines` rows of the source from `first_line`,
+// `stride` values apart; rows are read a piece of a window at a time.
 template <typename Source>
 Values wide_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
                             std::size_t stride) {
-  if (static_cast<std::size_t>(pass.axis.out) * static_cast<std::size_t>(pass.taps) *
-          sizeof(std::int64_t) <=
-      kHeldWeightBytes) {
-    return held_windows_horizontal_pass(src, first_line, lines, pass, stride);
-  }
   using T = std::remove_cvref_t<decltype(*src.pixels(0, 0, 0))>;
-  const int out = pass.axis.out;
   const int shift = shift_for<T>(pass.bits);
   Values dst(stride * static_cast<std::size_t>(lines));
-  const auto pixel = [&](int x, int y) {
-    return dst.data() + static_cast<std::size_t>(y) * stride +
-           static_cast<std::size_t>(x) * kChannels;
-  };
-  WidePairSums sums(lines, pass.taps);
-  for (int x = 0; x < (out + 1) / 2; ++x) {
-    const int mirror = out - 1 - x;
+  std::vector<std::int64_t> weights = piece_weights(pass);
+  std::vector<std::int64_t> sums(static_cast<std::size_t>(lines) * kChannels);
+  for (int x = 0; x < pass.axis.out; ++x) {
     WideWindow window(pass.axis, x, pass.bits);
-    sums.add(src, first_line, window, mirror != x);
-    for (int y = 0; y < lines; ++y) {
-      for (int c = 0; c < kChannels; ++c) {
-        pixel(x, y)[c] = to_working(sums.sum(y, c), shift);
-        if (mirror != x) {
-          pixel(mirror, y)[c] = to_working(sums.mirror_sum(y, c), shift);
+    std::fill(sums.begin(), sums.end(), 0);
+    for_each_piece(window, weights, [&](int first, int size, const std::int64_t* piece) {
+      for (int y = 0; y < lines; ++y) {
+        std::int64_t pixel[kChannels];
+        wide_sums(src.pixels(first_line + y, first, size), kChannels, piece, size, kChannels,
+                  pixel);
+        for (int c = 0; c < kChannels; ++c) {
+          sums[static_cast<std::size_t>(y * kChannels + c)] += pixel[c];
         }
+      }
+    });
+    for (int y = 0; y < lines; ++y) {
+      std::int16_t* out = dst.data() + static_cast<std::size_t>(y) * stride +
+                          static_cast<std::size_t>(x) * kChannels;
+      for (int c = 0; c < kChannels; ++c) {
+        out[c] = to_working(sums[static_cast<std::size_t>(y * kChannels + c)], shift);
       }
     }
   }
   return dst;
 }
 
-// Wide vertical windows: the sums of every value of an output row (and of its mirror,
-// which has the same weights reversed), over the rows of a source.
-template <typename Source>
-class WideColumnSums {
- public:
-  using T = std::remove_cvref_t<decltype(*std::declval<Source&>().row(0))>;
-  // Rows in memory are read in place, one stride apart.
-  static constexpr bool kInPlace = requires(Source s) { s.stride; };
-
-  WideColumnSums(Source& reader, int values)
-      : reader_(reader),
-        values_(values),
-        sums_(static_cast<std::size_t>(values)),
-        mirror_sums_(sums_.size()),
-        piece_sums_(sums_.size()),
-        weights_(static_cast<std::size_t>(kWidePiece)),
-        reversed_(weights_.size()) {
-    // The rows read at once are all valid at once: no more than the source holds.
-    if constexpr (requires { reader_.held(); }) {
-      held_ = std::min(held_, reader_.held());
-    }
-  }
-
-  // Output row `row` into `line`, and its mirror's into `mirror_line` unless that is
-  // nullptr.
-  void make(const PassAxis& pass, int row, std::int16_t* line, std::int16_t* mirror_line) {
-    WideWindow window(pass.axis, row, pass.bits);
-    const int taps = window.size();
-    const int mirror_first = window.mirror_first();
-    std::fill(sums_.begin(), sums_.end(), 0);
-    std::fill(mirror_sums_.begin(), mirror_sums_.end(), 0);
-    for (int done = 0; done < taps; done += kWidePiece) {
-      const int size = std::min(kWidePiece, taps - done);
-      window.rounded_weights(done, size, weights_.data());
-      add_rows(window.first() + done, size, weights_.data(), sums_);
-      if (mirror_line != nullptr) {
-        std::reverse_copy(weights_.begin(), weights_.begin() + size, reversed_.begin());
-        add_rows(mirror_first + taps - done - size, size, reversed_.data(), mirror_sums_);
-      }
-    }
-    const WideWindow::Rest rest = window.rest();
-    const int shift = shift_for<T>(pass.bits);
-    add_rows(window.first() + rest.position, 1, &rest.difference, sums_);
-    put(sums_, shift, line);
-    if (mirror_line != nullptr) {
-      add_rows(mirror_first + taps - 1 - rest.position, 1, &rest.difference, mirror_sums_);
-      put(mirror_sums_, shift, mirror_line);
-    }
-  }
-
- private:
-  // Adds the rows [first, first + size) with `size` weights: in place where the source
-  // holds them in memory, else `held_` rows at a time.
-  void add_rows(int first, int size, const std::int64_t* weights, std::vector<std::int64_t>& into) {
-    if constexpr (kInPlace) {
-      wide_sums(reader_.row(first), reader_.stride, weights, size, values_, piece_sums_.data());
-      add_piece(into);
-    } else {
-      for (int part = 0; part < size; part += held_) {
-        const int part_size = std::min(held_, size - part);
-        rows_.resize(static_cast<std::size_t>(part_size));
-        for (int k = 0; k < part_size; ++k) {
-          rows_[static_cast<std::size_t>(k)] = reader_.row(first + part + k);
-        }
-        wide_sums(rows_.data(), weights + part, part_size, values_, piece_sums_.data());
-        add_piece(into);
-      }
-    }
-  }
-
-  void add_piece(std::vector<std::int64_t>& into) const {
-    for (std::size_t v = 0; v < into.size(); ++v) {
-      into[v] += piece_sums_[v];
-    }
-  }
-
-  static void put(const std::vector<std::int64_t>& sums, int shift, std::int16_t* line) {
-    for (std::size_t v = 0; v < sums.size(); ++v) {
-      line[v] = to_working(sums[v], shift);
-    }
-  }
-
-  Source& reader_;
-  int values_;
-  int held_ = kWidePiece;
-  std::vector<std::int64_t> sums_;
-  std::vector<std::int64_t> mirror_sums_;
-  std::vector<std::int64_t> piece_sums_;
-  std::vector<std::int64_t> weights_;
-  std::vector<std::int64_t> reversed_;
-  std::vector<const T*> rows_;
-};
-
-// Vertical: output rows [from, from + count) of `values` values each. Rows in memory are
-// read for a window and its mirror at once. A source that makes rows as they are asked
-// for keeps the last ones, which serve the next window: it is read one window at a time.
+// Vertical: output rows [from, from + count) of `values` values each. A source that makes
+// rows as they are asked for keeps the last ones, which serve the next window: a window's
+// rows are asked for no more at once than it holds.
 template <typename Source>
 Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
+  using T = std::remove_cvref_t<decltype(*src.row(0))>;
+  const int shift = shift_for<T>(pass.bits);
   const auto width = static_cast<std::size_t>(values);
   Values dst(width * static_cast<std::size_t>(count));
-  const auto line = [&](int row) {
-    return dst.data() + static_cast<std::size_t>(row - from) * width;
-  };
-  const int out = pass.axis.out;
-  const auto paired = [&](int row) {
-    const int mirror = out - 1 - row;
-    return WideColumnSums<Source>::kInPlace && mirror != row && mirror >= from &&
-           mirror < from + count;
-  };
-  WideColumnSums<Source> sums(src, values);
-  for (int row = from; row < from + count; ++row) {
-    if (paired(row) && out - 1 - row < row) {
-      continue;  // made with its mirror
+  int held = kWidePiece;
+  if constexpr (requires { src.held(); }) {
+    held = std::min(held, src.held());
+  }
+  std::vector<std::int64_t> weights = piece_weights(pass);
+  std::vector<std::int64_t> sums(width);
+  std::vector<std::int64_t> part_sums(width);
+  std::vector<const T*> rows;
+  for (int n = 0; n < count; ++n) {
+    WideWindow window(pass.axis, from + n, pass.bits);
+    std::fill(sums.begin(), sums.end(), 0);
+    for_each_piece(window, weights, [&](int first, int size, const std::int64_t* piece) {
+      for (int part = 0; part < size; part += held) {
+        rows.resize(static_cast<std::size_t>(std::min(held, size - part)));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+          rows[k] = src.row(first + part + static_cast<int>(k));
+        }
+        wide_sums(rows.data(), piece + part, static_cast<int>(rows.size()), values,
+                  part_sums.data());
+        for (std::size_t v = 0; v < width; ++v) {
+          sums[v] += part_sums[v];
+        }
+      }
+    });
+    std::int16_t* out = dst.data() + static_cast<std::size_t>(n) * width;
+    for (std::size_t v = 0; v < width; ++v) {
+      out[v] = to_working(sums[v], shift);
     }
-    sums.make(pass, row, line(row), paired(row) ? line(out - 1 - row) : nullptr);
   }
   return dst;
 }
