@@ -67,10 +67,11 @@ SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
 }
 
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
-                         const std::function<ScaleTarget(int width, int height)>& target) {
+                         const std::function<ScaleRequest(int width, int height)>& target) {
   return read_and_scale(pictures, path, [&](const Picture& picture) {
-    const ScaleTarget wanted = target(picture.pixels.width(), picture.pixels.height());
-    return ScaleRequest{wanted.width, wanted.height, Scaling::lanczos, wanted.rows};
+    ScaleRequest wanted = target(picture.pixels.width(), picture.pixels.height());
+    wanted.scaling = Scaling::lanczos;
+    return wanted;
   });
 }
 

@@ -236,7 +236,7 @@ TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   // Rows of one size are results of their own too.
   const auto rows = [&](int first) {
     return render::read_scaled(later, path, [=](int, int) {
-      return render::ScaleTarget{7, 5, render::RowWindow{first, 3}};
+      return render::ScaleRequest{7, 5, render::Scaling::lanczos, render::RowWindow{first, 3}};
     });
   };
   const auto top = rows(0);
