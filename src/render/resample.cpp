@@ -188,34 +188,117 @@ std::vector<std::int64_t> piece_weights(const PassAxis& pass) {
   return std::vector<std::int64_t>(static_cast<std::size_t>(std::min(kWidePiece, pass.taps)));
 }
 
-// Horizontal: output pixels [0, out) of `lines` rows of the source from `first_line`,
-// `stride` values apart; rows are read a piece of a window at a time.
+// Four sums per row of `lines` rows of a source from `first_line`: of a wide window of
+// the first half and of its mirror, which has the same weights reversed, made once for
+// both (windows of millions of taps spend much of their time on their weights).
+class WidePairSums {
+ public:
+  WidePairSums(int lines, int taps)
+      : lines_(lines),
+        weights_(static_cast<std::size_t>(std::min(kWidePiece, taps))),
+        reversed_(weights_.size()),
+        sums_(static_cast<std::size_t>(lines) * kChannels),
+        mirror_sums_(sums_.size()) {}
+
+  // The mirror of the source pixels [first, first + size) is [in - first - size, in - first).
+  template <typename Source>
+  void add(Source& src, int first_line, WideWindow& window, int in, bool with_mirror) {
+    std::fill(sums_.begin(), sums_.end(), 0);
+    std::fill(mirror_sums_.begin(), mirror_sums_.end(), 0);
+    for_each_piece(window, weights_, [&](int first, int size, const std::int64_t* weights) {
+      add_piece(src, first_line, first, size, weights, sums_);
+      if (with_mirror) {
+        std::reverse_copy(weights, weights + size, reversed_.begin());
+        add_piece(src, first_line, in - first - size, size, reversed_.data(), mirror_sums_);
+      }
+    });
+  }
+
+  std::int64_t sum(int y, int c) const { return sums_[index(y, c)]; }
+  std::int64_t mirror_sum(int y, int c) const { return mirror_sums_[index(y, c)]; }
+
+ private:
+  static std::size_t index(int y, int c) { return static_cast<std::size_t>(y * kChannels + c); }
+
+  template <typename Source>
+  void add_piece(Source& src, int first_line, int first, int size, const std::int64_t* weights,
+                 std::vector<std::int64_t>& sums) const {
+    for (int y = 0; y < lines_; ++y) {
+      std::int64_t piece[kChannels];
+      wide_sums(src.pixels(first_line + y, first, size), kChannels, weights, size, kChannels,
+                piece);
+      for (int c = 0; c < kChannels; ++c) {
+        sums[index(y, c)] += piece[c];
+      }
+    }
+  }
+
+  int lines_;
+  std::vector<std::int64_t> weights_;
+  std::vector<std::int64_t> reversed_;
+  std::vector<std::int64_t> sums_;
+  std::vector<std::int64_t> mirror_sums_;
+};
+
+// The weights of all windows of a horizontal pass are held when they take no more.
+constexpr std::size_t kHeldWeightBytes = std::size_t{4} << 20;
+
+// Horizontal with every window held: each row is read once, in order.
+template <typename Source>
+Values held_windows_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
+                                    std::size_t stride) {
+  using T = std::remove_cvref_t<decltype(*src.row(0))>;
+  const int shift = shift_for<T>(pass.bits);
+  Values dst(stride * static_cast<std::size_t>(lines));
+  std::vector<FixedWindow<std::int64_t>> windows;
+  for (int x = 0; x < pass.axis.out; ++x) {
+    windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits));
+  }
+  for (int y = 0; y < lines; ++y) {
+    const T* row = src.row(first_line + y);
+    std::int16_t* line = dst.data() + static_cast<std::size_t>(y) * stride;
+    for (const FixedWindow<std::int64_t>& window : windows) {
+      std::int64_t sums[kChannels];
+      wide_sums(row + static_cast<std::size_t>(window.first) * kChannels, kChannels,
+                window.weights.data(), static_cast<int>(window.weights.size()), kChannels, sums);
+      for (const std::int64_t sum : sums) {
+        *line++ = to_working(sum, shift);
+      }
+    }
+  }
+  return dst;
+}
+
+// Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
+// Windows too long to hold all at once are made one window of the first half and its
+// mirror at a time, and the rows read in pieces.
 template <typename Source>
 Values wide_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
                             std::size_t stride) {
+  if (static_cast<std::size_t>(pass.axis.out) * static_cast<std::size_t>(pass.taps) *
+          sizeof(std::int64_t) <=
+      kHeldWeightBytes) {
+    return held_windows_horizontal_pass(src, first_line, lines, pass, stride);
+  }
   using T = std::remove_cvref_t<decltype(*src.pixels(0, 0, 0))>;
+  const int out = pass.axis.out;
   const int shift = shift_for<T>(pass.bits);
   Values dst(stride * static_cast<std::size_t>(lines));
-  std::vector<std::int64_t> weights = piece_weights(pass);
-  std::vector<std::int64_t> sums(static_cast<std::size_t>(lines) * kChannels);
-  for (int x = 0; x < pass.axis.out; ++x) {
+  const auto pixel = [&](int x, int y) {
+    return dst.data() + static_cast<std::size_t>(y) * stride +
+           static_cast<std::size_t>(x) * kChannels;
+  };
+  WidePairSums sums(lines, pass.taps);
+  for (int x = 0; x < (out + 1) / 2; ++x) {
+    const int mirror = out - 1 - x;
     WideWindow window(pass.axis, x, pass.bits);
-    std::fill(sums.begin(), sums.end(), 0);
-    for_each_piece(window, weights, [&](int first, int size, const std::int64_t* piece) {
-      for (int y = 0; y < lines; ++y) {
-        std::int64_t pixel[kChannels];
-        wide_sums(src.pixels(first_line + y, first, size), kChannels, piece, size, kChannels,
-                  pixel);
-        for (int c = 0; c < kChannels; ++c) {
-          sums[static_cast<std::size_t>(y * kChannels + c)] += pixel[c];
-        }
-      }
-    });
+    sums.add(src, first_line, window, pass.axis.in, mirror != x);
     for (int y = 0; y < lines; ++y) {
-      std::int16_t* out = dst.data() + static_cast<std::size_t>(y) * stride +
-                          static_cast<std::size_t>(x) * kChannels;
       for (int c = 0; c < kChannels; ++c) {
-        out[c] = to_working(sums[static_cast<std::size_t>(y * kChannels + c)], shift);
+        pixel(x, y)[c] = to_working(sums.sum(y, c), shift);
+        if (mirror != x) {
+          pixel(mirror, y)[c] = to_working(sums.mirror_sum(y, c), shift);
+        }
       }
     }
   }
@@ -325,7 +408,6 @@ LineRange window_reach(const PassAxis& pass, int i) {
   return {padded, padded + pass.taps};
 }
 
-// Windows move monotonically along the axis.
 LineRange lines_reached(const PassAxis& pass, int from, int count) {
   return {window_reach(pass, from).first, window_reach(pass, from + count - 1).end};
 }
