@@ -1,8 +1,11 @@
 #include "render/composite.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+
+#include "render/q15_share.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/composite.cpp"
@@ -27,10 +30,11 @@ void composite_pixels(const Rgba* top, const Rgba* under, Rgba* to, std::size_t 
 // Groups of up to eight pixels. Each pixel's bytes are split into 16-bit lanes: red and
 // blue (the even bytes) in one vector, green and alpha (the odd bytes) in another. Each
 // lane gives the result of mix_over_opaque for the table's entries:
-//  - the table by formula, (p x I + 50) / 100: the numerator x stays at or below 25550,
-//    and x x 41944 / 2^22 exceeds x / 100 by less than 0.006 there, too little to reach
-//    the next whole number (x / 100 has hundredths only), so the top bits of the product,
-//    shifted right by 6, are exactly x / 100;
+//  - the table by formula, (p x I + 50) / 100, is one rounding multiply,
+//    (p x M + 2^14) >> 15 with M = q15_share(I): p x M / 2^15 is too close to p x I / 100
+//    to reach the next hundredth, so adding one half and dropping the fraction gives the
+//    table's entry, halves upward included. At I = 100, M is cut to 2^15 - 1 (a signed
+//    multiplier), within a 2^15-th of 1, and still gives p;
 //  - x = t a + d (255 - a) stays at or below 255 x 255, and ((x + 128) x 257) >> 16 is
 //    exactly (x + 127) / 255 over that range.
 // Groups with an image pixel that is not opaque go pixel by pixel. Returns how many
@@ -44,16 +48,16 @@ std::size_t CompositeVectors(const Rgba* top, const Rgba* under, Rgba* to, std::
   const hn::CappedTag<std::uint32_t, 8> d32;
   const hn::Repartition<std::uint16_t, decltype(d32)> d16;
   using V16 = hn::Vec<decltype(d16)>;
-  const V16 intensity = hn::Set(d16, static_cast<std::uint16_t>(table.intensity));
-  const V16 fifty = hn::Set(d16, 50);
-  const V16 reciprocal = hn::Set(d16, 41944);
+  const hn::RebindToSigned<decltype(d16)> di16;
+  const auto share =
+      hn::Set(di16, static_cast<std::int16_t>(std::min(q15_share(table.intensity), 32767)));
   const V16 full = hn::Set(d16, 255);
   const V16 half = hn::Set(d16, 128);
   const V16 by_257 = hn::Set(d16, 257);
   const V16 even_bytes = hn::Set(d16, 0x00FF);
   const auto opaque = hn::Set(d32, 0xFF000000u);
   const auto map = [&](V16 p) {
-    return hn::ShiftRight<6>(hn::MulHigh(hn::Add(hn::Mul(p, intensity), fifty), reciprocal));
+    return hn::BitCast(d16, hn::MulFixedPoint15(hn::BitCast(di16, p), share));
   };
   const auto mix = [&](V16 t, V16 d, V16 a, V16 rest) {
     return hn::MulHigh(hn::Add(hn::Add(hn::Mul(t, a), hn::Mul(d, rest)), half), by_257);

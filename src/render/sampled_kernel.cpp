@@ -35,6 +35,28 @@ namespace zev::render::lanczos {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+#if !ZEV_SIMD_PLAIN
+// The values and the steps of the samples at `below`: pairs loaded 128 bits at a time and
+// unpacked (one gather each would cost more).
+template <class D, class VI>
+void load_samples(D d, const double* samples, VI below, hn::Vec<D>& value, hn::Vec<D>& step) {
+  alignas(32) std::int64_t at[4];
+  hn::Store(below, hn::RebindToSigned<D>(), at);
+  const hn::Full128<double> d2;
+  const auto p0 = hn::LoadU(d2, samples + 2 * at[0]);
+  const auto p1 = hn::LoadU(d2, samples + 2 * at[1]);
+  if constexpr (hn::MaxLanes(D()) == 4) {
+    const auto even = hn::Combine(d, hn::LoadU(d2, samples + 2 * at[2]), p0);
+    const auto odd = hn::Combine(d, hn::LoadU(d2, samples + 2 * at[3]), p1);
+    value = hn::InterleaveLower(d, even, odd);
+    step = hn::InterleaveUpper(d, even, odd);
+  } else {
+    value = hn::InterleaveLower(d, p0, p1);
+    step = hn::InterleaveUpper(d, p0, p1);
+  }
+}
+#endif
+
 // Rounds the first taps of a window, a vector at a time, with the operations of the plain
 // loop (round_plain below) on each lane; returns how many it did, their sum in `sum`.
 int RoundVectors(const Rounding& job, int count, std::int64_t* out, std::int64_t* sum) {
@@ -60,9 +82,9 @@ int RoundVectors(const Rounding& job, int count, std::int64_t* out, std::int64_t
     const auto position = hn::Min(hn::Mul(hn::Abs(numerators), to_sample), last);
     const auto below = hn::ConvertTo(di, position);
     const auto fraction = hn::Sub(position, hn::ConvertTo(d, below));
-    const auto index = hn::ShiftLeft<1>(below);
-    const auto value = hn::GatherIndex(d, job.samples, index);
-    const auto slope = hn::GatherIndex(d, job.samples + 1, index);
+    hn::Vec<decltype(d)> value;
+    hn::Vec<decltype(d)> slope;
+    load_samples(d, job.samples, below, value, slope);
     const auto kernel = hn::Add(value, hn::Mul(fraction, slope));
     const auto weight = hn::ConvertTo(di, hn::Floor(hn::Add(hn::Mul(kernel, scale), half)));
     hn::StoreU(weight, di, out + k);
