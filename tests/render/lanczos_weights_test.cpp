@@ -142,7 +142,9 @@ TEST(LanczosWeights, WideWindowsAreTheSameOnEveryTarget) {
         weights[static_cast<std::size_t>(rest.position)] += rest.difference;
         return std::pair(weights, rest_on_largest);
       };
-      const auto [one, rest_on_largest] = test::on_plain_target([&] { return whole(1 << 30); });
+      const auto plain = test::on_plain_target([&] { return whole(1 << 30); });
+      const std::vector<std::int64_t>& one = plain.first;
+      const bool rest_on_largest = plain.second;
       ASSERT_EQ(sum_of(one), std::int64_t{1} << bits) << name_of(axis) << " pixel " << i;
       EXPECT_TRUE(rest_on_largest) << name_of(axis) << " pixel " << i;
       test::for_each_simd_target([&](const char* target) {

@@ -515,7 +515,7 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureOnEveryTarget) {
       const Raster full = scale_lanczos(src, width, height);
       for (const RowWindow band : c.bands) {
         test::for_each_simd_target([&](const char* target) {
-          ASSERT_EQ(scale_lanczos_rows(src, width, height, band, opacity_of(src)),
+          ASSERT_EQ(scale_lanczos_rows(src, c.size.width, c.size.height, band, opacity_of(src)),
                     rows_of(full, band))
               << name_of(c.size) << (opaque ? " opaque" : " alpha") << ", rows " << band.first
               << " + " << band.count << ", " << target;
