@@ -229,13 +229,15 @@ render::Picture decode_with_qt(QIODevice& content, const std::string& path) {
   if (is_argb_words(format)) {
     if (auto raster = decode_into_raster(decoder, size, format, warnings, path)) {
       const auto opacity =
-          format == QImage::Format_RGB32 ? render::Opacity::opaque : render::Opacity::unknown;
+          format == QImage::Format_RGB32 ? render::Opacity::opaque : render::opacity_of(*raster);
       return render::Picture{std::move(*raster), false, opacity};
     }
   }
   const QImage image = decode_cleared(content, size, format, warnings, path);
-  const auto opacity = image.hasAlphaChannel() ? render::Opacity::unknown : render::Opacity::opaque;
-  return render::Picture{copy_as_rgba(image, path), is_indexed(image.format()), opacity};
+  render::Raster pixels = copy_as_rgba(image, path);
+  const auto opacity =
+      image.hasAlphaChannel() ? render::opacity_of(pixels) : render::Opacity::opaque;
+  return render::Picture{std::move(pixels), is_indexed(image.format()), opacity};
 }
 
 render::Picture decode(QIODevice& content, const std::string& path) {

@@ -211,8 +211,9 @@ render::Picture decode_png(QIODevice& content, const std::string& path) {
   if (!decoded && !session.rows_done) {
     fail(session, path);
   }
+  // A picture with an alpha channel whose alpha is 255 throughout scales as an opaque one.
   const render::Opacity opacity =
-      layout.opaque ? render::Opacity::opaque : render::Opacity::unknown;
+      layout.opaque ? render::Opacity::opaque : render::opacity_of(pixels);
   if (layout.orientation == 1) {
     return render::Picture{std::move(pixels), layout.indexed, opacity};
   }

@@ -1,45 +1,97 @@
 #include "render/alpha_wear.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "render/q15_share.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(ZEV_CAN_COMPILE_AVX2)
-#include <immintrin.h>
-#endif
-
+#ifndef ZEV_RENDER_ALPHA_WEAR_LANES
+#define ZEV_RENDER_ALPHA_WEAR_LANES
 namespace zev::render {
-namespace {
-
-using Reductions = std::array<std::uint8_t, 256>;
-
-void wear_pixels(const Rgba* from, const Rgba* wear, Rgba* to, std::size_t count,
-                 const Reductions& reductions) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t alpha = from[i].a;
-    to[i] = from[i];
-    to[i].a = static_cast<std::uint8_t>(alpha - std::min(alpha, reductions[wear[i].a]));
-  }
-}
-
-#if defined(__SSE2__)
-// The reductions in 16-bit lanes. The whole-number share A x I / 100, truncated, is
-// (2A x M) >> 16 with M = q15_share(I), which is too close to I / 100 to reach the next
-// whole number. The table, computed in fractions, is one less at a few wear alphas
-// (100 x 0.29 comes out just below 29, and no intensity has more than three such
-// alphas); those are found by comparing with the table and taken off lane by lane. Unused places
-// hold -1, which no alpha equals.
+// The reductions in whole numbers. The share A x I / 100, truncated, is (2A x M) >> 16 with
+// M = q15_share(I), which is too close to I / 100 to reach the next whole number. The
+// table, computed in fractions, is one less at a few wear alphas (100 x 0.29 comes out just
+// below 29, and no intensity has more than three such alphas); those are found by
+// comparing with the table and taken off lane by lane. Unused places hold -1, which no
+// alpha equals.
 constexpr std::size_t kMaxOneLess = 3;
 
 struct LaneReductions {
   int multiplier = 0;
   std::array<int, kMaxOneLess> one_less{-1, -1, -1};
 };
+}  // namespace zev::render
+#endif
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "render/alpha_wear.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "render/simd_dispatch.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace zev::render {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// One pixel per 32-bit lane: the reduction goes into the alpha byte of each lane (whose
+// upper 16 bits stay 0 throughout) and is taken off by a saturating byte subtraction,
+// which leaves the colours as they are. Returns how many pixels it did.
+std::size_t WearVectors(const Rgba* from, const Rgba* wear, Rgba* to, std::size_t count,
+                        const LaneReductions& lanes) {
+#if ZEV_SIMD_PLAIN
+  (void)from, (void)wear, (void)to, (void)count, (void)lanes;
+  return 0;
+#else
+  const hn::ScalableTag<std::uint32_t> d32;
+  const hn::Repartition<std::uint16_t, decltype(d32)> d16;
+  const hn::Repartition<std::uint8_t, decltype(d32)> d8;
+  const auto multiplier = hn::Set(d16, static_cast<std::uint16_t>(lanes.multiplier));
+  const auto low_halves = hn::Set(d32, 0xFFFFu);
+  const auto one_less_0 = hn::Set(d32, static_cast<std::uint32_t>(lanes.one_less[0]));
+  const auto one_less_1 = hn::Set(d32, static_cast<std::uint32_t>(lanes.one_less[1]));
+  const auto one_less_2 = hn::Set(d32, static_cast<std::uint32_t>(lanes.one_less[2]));
+  const auto* wear_words = reinterpret_cast<const std::uint32_t*>(wear);
+  const auto* from_bytes = reinterpret_cast<const std::uint8_t*>(from);
+  auto* to_bytes = reinterpret_cast<std::uint8_t*>(to);
+  const std::size_t pixels = hn::Lanes(d32);
+  std::size_t i = 0;
+  for (; i + pixels <= count; i += pixels) {
+    const auto alpha = hn::ShiftRight<24>(hn::LoadU(d32, wear_words + i));
+    const auto twice = hn::BitCast(d16, hn::Add(alpha, alpha));
+    auto reduction = hn::And(hn::BitCast(d32, hn::MulHigh(twice, multiplier)), low_halves);
+    reduction = hn::Sub(reduction, hn::IfThenElseZero(hn::Eq(alpha, one_less_0), hn::Set(d32, 1)));
+    reduction = hn::Sub(reduction, hn::IfThenElseZero(hn::Eq(alpha, one_less_1), hn::Set(d32, 1)));
+    reduction = hn::Sub(reduction, hn::IfThenElseZero(hn::Eq(alpha, one_less_2), hn::Set(d32, 1)));
+    const auto values = hn::LoadU(d8, from_bytes + i * 4);
+    hn::StoreU(hn::SaturatedSub(values, hn::BitCast(d8, hn::ShiftLeft<24>(reduction))), d8,
+               to_bytes + i * 4);
+  }
+  return i;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace zev::render
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace zev::render {
+namespace {
+
+void wear_pixels(const Rgba* from, const Rgba* wear, Rgba* to, std::size_t count,
+                 const std::array<std::uint8_t, 256>& reductions) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t alpha = from[i].a;
+    to[i] = from[i];
+    to[i].a = static_cast<std::uint8_t>(alpha - std::min(alpha, reductions[wear[i].a]));
+  }
+}
 
 // Nothing when the table departs from the whole numbers in a way the lanes cannot follow.
 std::optional<LaneReductions> lane_reductions(const WearReductions& reductions) {
@@ -60,86 +112,9 @@ std::optional<LaneReductions> lane_reductions(const WearReductions& reductions) 
   return lanes;
 }
 
-// The vector pass works on one pixel per 32-bit lane: the reduction goes into the alpha
-// byte of each lane (whose upper 16 bits stay 0 throughout) and is taken off by a
-// saturating byte subtraction, which leaves the colours as they are. It is written
-// once, as WEAR_STEPS below, over the few operations that FourPixels (SSE2) and
-// EightPixels (AVX2) give; a macro rather than a template, because GCC inlines the
-// AVX2 operations only into a function compiled for AVX2 itself.
-struct FourPixels {
-  using Vector = __m128i;
-  static constexpr std::size_t kPixels = 4;
-  static Vector load(const Rgba* p) { return _mm_loadu_si128(reinterpret_cast<const Vector*>(p)); }
-  static void store(Rgba* p, Vector v) { _mm_storeu_si128(reinterpret_cast<Vector*>(p), v); }
-  static Vector splat(int value) { return _mm_set1_epi32(value); }
-  static Vector add(Vector a, Vector b) { return _mm_add_epi32(a, b); }
-  static Vector equal(Vector a, Vector b) { return _mm_cmpeq_epi32(a, b); }
-  static Vector high_product(Vector a, Vector b) { return _mm_mulhi_epu16(a, b); }
-  static Vector alpha_down(Vector v) { return _mm_srli_epi32(v, 24); }
-  static Vector alpha_up(Vector v) { return _mm_slli_epi32(v, 24); }
-  static Vector subtract_bytes(Vector a, Vector b) { return _mm_subs_epu8(a, b); }
-};
-
-#if defined(ZEV_CAN_COMPILE_AVX2)
-struct EightPixels {
-  using Vector = __m256i;
-  static constexpr std::size_t kPixels = 8;
-  ZEV_TARGET_AVX2 static Vector load(const Rgba* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const Vector*>(p));
-  }
-  ZEV_TARGET_AVX2 static void store(Rgba* p, Vector v) {
-    _mm256_storeu_si256(reinterpret_cast<Vector*>(p), v);
-  }
-  ZEV_TARGET_AVX2 static Vector splat(int value) { return _mm256_set1_epi32(value); }
-  ZEV_TARGET_AVX2 static Vector add(Vector a, Vector b) { return _mm256_add_epi32(a, b); }
-  ZEV_TARGET_AVX2 static Vector equal(Vector a, Vector b) { return _mm256_cmpeq_epi32(a, b); }
-  ZEV_TARGET_AVX2 static Vector high_product(Vector a, Vector b) {
-    return _mm256_mulhi_epu16(a, b);
-  }
-  ZEV_TARGET_AVX2 static Vector alpha_down(Vector v) { return _mm256_srli_epi32(v, 24); }
-  ZEV_TARGET_AVX2 static Vector alpha_up(Vector v) { return _mm256_slli_epi32(v, 24); }
-  ZEV_TARGET_AVX2 static Vector subtract_bytes(Vector a, Vector b) {
-    return _mm256_subs_epu8(a, b);
-  }
-};
-#endif
-
-// The body of a vector pass over whole groups of Pixels::kPixels pixels; returns how
-// many pixels it did.
-#define WEAR_STEPS(Pixels)                                                                      \
-  using Vector = Pixels::Vector;                                                                \
-  const Vector multiplier = Pixels::splat(lanes.multiplier);                                    \
-  const Vector one_less_0 = Pixels::splat(lanes.one_less[0]);                                   \
-  const Vector one_less_1 = Pixels::splat(lanes.one_less[1]);                                   \
-  const Vector one_less_2 = Pixels::splat(lanes.one_less[2]);                                   \
-  std::size_t i = 0;                                                                            \
-  for (; i + Pixels::kPixels <= count; i += Pixels::kPixels) {                                  \
-    const Vector alpha = Pixels::alpha_down(Pixels::load(wear + i));                            \
-    Vector reduction = Pixels::high_product(Pixels::add(alpha, alpha), multiplier);             \
-    reduction = Pixels::add(reduction, Pixels::equal(alpha, one_less_0));                       \
-    reduction = Pixels::add(reduction, Pixels::equal(alpha, one_less_1));                       \
-    reduction = Pixels::add(reduction, Pixels::equal(alpha, one_less_2));                       \
-    Pixels::store(to + i,                                                                       \
-                  Pixels::subtract_bytes(Pixels::load(from + i), Pixels::alpha_up(reduction))); \
-  }                                                                                             \
-  return i
-
-std::size_t wear_fours(const Rgba* from, const Rgba* wear, Rgba* to, std::size_t count,
-                       const LaneReductions& lanes) {
-  WEAR_STEPS(FourPixels);
-}
-
-#if defined(ZEV_CAN_COMPILE_AVX2)
-ZEV_TARGET_AVX2 std::size_t wear_eights(const Rgba* from, const Rgba* wear, Rgba* to,
-                                        std::size_t count, const LaneReductions& lanes) {
-  WEAR_STEPS(EightPixels);
-}
-#endif
-
-#undef WEAR_STEPS
-#endif  // __SSE2__
-
 }  // namespace
+
+ZEV_SIMD_EXPORT(WearVectors);
 
 WearReductions wear_reductions(int intensity) {
   assert(intensity >= 0 && intensity <= 100);
@@ -151,30 +126,20 @@ WearReductions wear_reductions(int intensity) {
   return reductions;
 }
 
-// Dispatched by vector width as composite_over (composite.cpp) is, its twin on purpose.
-Raster wear_alpha(const Raster& image, const Raster& wear, const WearReductions& reductions,
-                  [[maybe_unused]] VectorWidth width) {
+Raster wear_alpha(const Raster& image, const Raster& wear, const WearReductions& reductions) {
   assert(image.width() == wear.width() && image.height() == wear.height());
-  assert(vector_width_supported(width));
   Raster out = Raster::for_overwrite(image.width(), image.height());
   const Rgba* from = image.pixels().data();
   const Rgba* from_wear = wear.pixels().data();
   Rgba* to = out.pixels().data();
   const std::size_t count = out.pixels().size();
   std::size_t done = 0;
-#if defined(__SSE2__)
-  const std::optional<LaneReductions> lanes = lane_reductions(reductions);
-#if defined(ZEV_CAN_COMPILE_AVX2)
-  if (lanes && width == VectorWidth::eight_pixels) {
-    done = wear_eights(from, from_wear, to, count, *lanes);
+  if (const std::optional<LaneReductions> lanes = lane_reductions(reductions)) {
+    done = ZEV_SIMD_CALL(WearVectors)(from, from_wear, to, count, *lanes);
   }
-#endif
-  if (lanes && width != VectorWidth::one_pixel) {
-    done += wear_fours(from + done, from_wear + done, to + done, count - done, *lanes);
-  }
-#endif
   wear_pixels(from + done, from_wear + done, to + done, count - done, reductions.by_alpha);
   return out;
 }
 
 }  // namespace zev::render
+#endif  // HWY_ONCE

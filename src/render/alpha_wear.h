@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "render/raster.h"
-#include "render/vector_width.h"
 
 namespace zev::render {
 
@@ -23,9 +22,6 @@ WearReductions wear_reductions(int intensity);
 // A new raster with the image's colours and, at each pixel, the image's alpha minus the
 // reduction for the wear texture's alpha there, never below 0. Colours stay stored also
 // where the alpha reaches 0. `wear` must have the image's size; its colours are unused.
-// `width` picks how many pixels go per instruction (a supported one); the results are
-// the same for all.
-Raster wear_alpha(const Raster& image, const Raster& wear, const WearReductions& reductions,
-                  VectorWidth width = widest_vector_width());
+Raster wear_alpha(const Raster& image, const Raster& wear, const WearReductions& reductions);
 
 }  // namespace zev::render

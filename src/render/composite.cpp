@@ -2,23 +2,100 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 #include "render/q15_share.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(ZEV_CAN_COMPILE_AVX2)
-#include <immintrin.h>
-#endif
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "render/composite.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
 
+#include "render/simd_dispatch.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace zev::render {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+void composite_pixels(const Rgba* top, const Rgba* under, Rgba* to, std::size_t count,
+                      const ChannelTable& table) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Rgba pixel = top[i];
+    to[i] = source_over({table[pixel.r], table[pixel.g], table[pixel.b], table[pixel.a]}, under[i]);
+  }
+}
+
+// Groups of up to eight pixels. Each pixel's bytes are split into 16-bit lanes: red and
+// blue (the even bytes) in one vector, green and alpha (the odd bytes) in another. Each
+// lane gives the result of mix_over_opaque for the table's entries:
+//  - the table by formula, (p x I + 50) / 100, is one rounding multiply,
+//    (p x M + 2^14) >> 15 with M = q15_share(I): p x M / 2^15 is too close to p x I / 100
+//    to reach the next hundredth, so adding one half and dropping the fraction gives the
+//    table's entry, halves upward included. At I = 100, M is cut to 2^15 - 1 (a signed
+//    multiplier), within a 2^15-th of 1, and still gives p;
+//  - x = t a + d (255 - a) stays at or below 255 x 255, and ((x + 128) x 257) >> 16 is
+//    exactly (x + 127) / 255 over that range.
+// Groups with an image pixel that is not opaque go pixel by pixel. Returns how many
+// pixels it did.
+std::size_t CompositeVectors(const Rgba* top, const Rgba* under, Rgba* to, std::size_t count,
+                             const DirtTable& table) {
+#if ZEV_SIMD_PLAIN
+  (void)top, (void)under, (void)to, (void)count, (void)table;
+  return 0;
+#else
+  const hn::CappedTag<std::uint32_t, 8> d32;
+  const hn::Repartition<std::uint16_t, decltype(d32)> d16;
+  using V16 = hn::Vec<decltype(d16)>;
+  const hn::RebindToSigned<decltype(d16)> di16;
+  const auto share =
+      hn::Set(di16, static_cast<std::int16_t>(std::min(q15_share(table.intensity), 32767)));
+  const V16 full = hn::Set(d16, 255);
+  const V16 half = hn::Set(d16, 128);
+  const V16 by_257 = hn::Set(d16, 257);
+  const V16 even_bytes = hn::Set(d16, 0x00FF);
+  const auto opaque = hn::Set(d32, 0xFF000000u);
+  const auto map = [&](V16 p) {
+    return hn::BitCast(d16, hn::MulFixedPoint15(hn::BitCast(di16, p), share));
+  };
+  const auto mix = [&](V16 t, V16 d, V16 a, V16 rest) {
+    return hn::MulHigh(hn::Add(hn::Add(hn::Mul(t, a), hn::Mul(d, rest)), half), by_257);
+  };
+  const std::size_t pixels = hn::Lanes(d32);
+  const auto* above_words = reinterpret_cast<const std::uint32_t*>(top);
+  const auto* below_words = reinterpret_cast<const std::uint32_t*>(under);
+  auto* out_words = reinterpret_cast<std::uint32_t*>(to);
+  std::size_t i = 0;
+  for (; i + pixels <= count; i += pixels) {
+    const auto below = hn::LoadU(d32, below_words + i);
+    if (!hn::AllTrue(d32, hn::Eq(hn::And(below, opaque), opaque))) {
+      composite_pixels(top + i, under + i, to + i, pixels, table.entries);
+      continue;
+    }
+    const V16 above = hn::BitCast(d16, hn::LoadU(d32, above_words + i));
+    const V16 t_even = map(hn::And(above, even_bytes));
+    const V16 t_odd = map(hn::ShiftRight<8>(above));
+    const auto alpha = hn::ShiftRight<16>(hn::BitCast(d32, t_odd));
+    const V16 a = hn::BitCast(d16, hn::Or(alpha, hn::ShiftLeft<16>(alpha)));
+    const V16 rest = hn::Sub(full, a);
+    const V16 under16 = hn::BitCast(d16, below);
+    const V16 even = mix(t_even, hn::And(under16, even_bytes), a, rest);
+    const V16 odd = mix(t_odd, hn::ShiftRight<8>(under16), a, rest);
+    const auto mixed = hn::Or(hn::BitCast(d32, even), hn::BitCast(d32, hn::ShiftLeft<8>(odd)));
+    hn::StoreU(hn::Or(mixed, opaque), d32, out_words + i);
+  }
+  return i;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace zev::render
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 namespace zev::render {
 namespace {
-
-Rgba map_pixel(Rgba pixel, const ChannelTable& table) {
-  return {table[pixel.r], table[pixel.g], table[pixel.b], table[pixel.a]};
-}
 
 std::uint8_t divide_rounded(std::uint32_t numerator, std::uint32_t denominator) {
   return static_cast<std::uint8_t>((2 * numerator + denominator) / (2 * denominator));
@@ -29,146 +106,9 @@ std::uint8_t mix_over_opaque(std::uint32_t t, std::uint32_t d, std::uint32_t a) 
   return static_cast<std::uint8_t>((t * a + d * (255 - a) + 127) / 255);
 }
 
-void composite_pixels(const Rgba* top, const Rgba* under, Rgba* to, std::size_t count,
-                      const ChannelTable& table) {
-  for (std::size_t i = 0; i < count; ++i) {
-    to[i] = source_over(map_pixel(top[i], table), under[i]);
-  }
-}
-
-// The vector passes split each pixel's bytes into 16-bit lanes: red and blue (the even
-// bytes) in one vector, green and alpha (the odd bytes) in another, with no shuffling.
-// Each lane gives the result of mix_over_opaque for the table's entries:
-//  - the table by formula, (p x I + 50) / 100: the numerator x stays at or below 25550,
-//    and x x 41944 / 2^22 exceeds x / 100 by less than 0.006 there, too little to reach
-//    the next whole number (x / 100 has hundredths only), so the top bits of the product,
-//    shifted right by 6, are exactly x / 100;
-//  - x = t a + d (255 - a) stays at or below 255 x 255, and ((x + 128) x 257) >> 16 is
-//    exactly (x + 127) / 255 over that range.
-// Groups with an image pixel that is not opaque go pixel by pixel.
-constexpr short kReciprocalOf100 = static_cast<short>(41944);
-
-#if defined(__SSE2__)
-struct Lanes {
-  __m128i intensity, fifty, reciprocal, full, half, by_257, even_bytes, opaque;
-};
-
-Lanes lanes_for(int intensity) {
-  return {_mm_set1_epi16(static_cast<short>(intensity)),
-          _mm_set1_epi16(50),
-          _mm_set1_epi16(kReciprocalOf100),
-          _mm_set1_epi16(255),
-          _mm_set1_epi16(128),
-          _mm_set1_epi16(257),
-          _mm_set1_epi16(0x00FF),
-          _mm_set1_epi32(static_cast<int>(0xFF000000u))};
-}
-
-__m128i map_lanes(__m128i p, const Lanes& k) {
-  const __m128i x = _mm_add_epi16(_mm_mullo_epi16(p, k.intensity), k.fifty);
-  return _mm_srli_epi16(_mm_mulhi_epu16(x, k.reciprocal), 6);
-}
-
-__m128i mix_lanes(__m128i t, __m128i d, __m128i a, __m128i rest, const Lanes& k) {
-  const __m128i x = _mm_add_epi16(_mm_mullo_epi16(t, a), _mm_mullo_epi16(d, rest));
-  return _mm_mulhi_epu16(_mm_add_epi16(x, k.half), k.by_257);
-}
-
-// Four layer pixels over four opaque image pixels.
-__m128i mix_four_over_opaque(__m128i above, __m128i below, const Lanes& k) {
-  const __m128i t_even = map_lanes(_mm_and_si128(above, k.even_bytes), k);
-  const __m128i t_odd = map_lanes(_mm_srli_epi16(above, 8), k);
-  const __m128i alpha = _mm_srli_epi32(t_odd, 16);
-  const __m128i a = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-  const __m128i rest = _mm_sub_epi16(k.full, a);
-  const __m128i even = mix_lanes(t_even, _mm_and_si128(below, k.even_bytes), a, rest, k);
-  const __m128i odd = mix_lanes(t_odd, _mm_srli_epi16(below, 8), a, rest, k);
-  return _mm_or_si128(_mm_or_si128(even, _mm_slli_epi16(odd, 8)), k.opaque);
-}
-
-std::size_t composite_fours(const Rgba* top, const Rgba* under, Rgba* to, std::size_t count,
-                            const DirtTable& table) {
-  const Lanes lanes = lanes_for(table.intensity);
-  std::size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
-    const int full_bytes = _mm_movemask_epi8(_mm_cmpeq_epi8(below, _mm_set1_epi8(-1)));
-    if ((full_bytes & 0x8888) != 0x8888) {
-      composite_pixels(top + i, under + i, to + i, 4, table.entries);
-      continue;
-    }
-    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), mix_four_over_opaque(above, below, lanes));
-  }
-  return i;
-}
-#endif
-
-#if defined(ZEV_CAN_COMPILE_AVX2)
-// The same steps as composite_fours, on eight pixels. The twins differ on purpose where
-// AVX2 has an instruction that SSE2 lacks: the table is applied with one rounding
-// multiply (vpmulhrsw), the layer's alpha is spread over its lanes by one byte shuffle
-// (vpshufb) and an opaque group is recognised by one test (vptest); SSE2 takes two or
-// three instructions for each. The rounding multiply is (p x M + 2^14) >> 15 with
-// M = q15_share(I): p x M / 2^15 is too close to p x I / 100 to reach the next
-// hundredth, so adding one half and dropping the fraction gives the table's entry,
-// halves upward included. At I = 100, M is cut to 2^15 - 1 (a signed multiplier),
-// within a 2^15-th of 1, and still gives p.
-struct WideLanes {
-  __m256i share, full, half, by_257, even_bytes, opaque, alpha_twice;
-};
-
-ZEV_TARGET_AVX2 WideLanes wide_lanes_for(int intensity) {
-  const int share = std::min(q15_share(intensity), 32767);
-  return {
-      _mm256_set1_epi16(static_cast<short>(share)), _mm256_set1_epi16(255), _mm256_set1_epi16(128),
-      _mm256_set1_epi16(257), _mm256_set1_epi16(0x00FF),
-      _mm256_set1_epi32(static_cast<int>(0xFF000000u)),
-      // byte 2 of each pixel's green-and-alpha lanes (the alpha) into both lanes; -128
-      // (top bit set) makes a zero byte
-      _mm256_setr_epi8(2, -128, 2, -128, 6, -128, 6, -128, 10, -128, 10, -128, 14, -128, 14, -128,
-                       2, -128, 2, -128, 6, -128, 6, -128, 10, -128, 10, -128, 14, -128, 14, -128)};
-}
-
-ZEV_TARGET_AVX2 __m256i map_wide_lanes(__m256i p, const WideLanes& k) {
-  return _mm256_mulhrs_epi16(p, k.share);
-}
-
-ZEV_TARGET_AVX2 __m256i mix_wide_lanes(__m256i t, __m256i d, __m256i a, __m256i rest,
-                                       const WideLanes& k) {
-  const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(t, a), _mm256_mullo_epi16(d, rest));
-  return _mm256_mulhi_epu16(_mm256_add_epi16(x, k.half), k.by_257);
-}
-
-ZEV_TARGET_AVX2 __m256i mix_eight_over_opaque(__m256i above, __m256i below, const WideLanes& k) {
-  const __m256i t_even = map_wide_lanes(_mm256_and_si256(above, k.even_bytes), k);
-  const __m256i t_odd = map_wide_lanes(_mm256_srli_epi16(above, 8), k);
-  const __m256i a = _mm256_shuffle_epi8(t_odd, k.alpha_twice);
-  const __m256i rest = _mm256_sub_epi16(k.full, a);
-  const __m256i even = mix_wide_lanes(t_even, _mm256_and_si256(below, k.even_bytes), a, rest, k);
-  const __m256i odd = mix_wide_lanes(t_odd, _mm256_srli_epi16(below, 8), a, rest, k);
-  return _mm256_or_si256(_mm256_or_si256(even, _mm256_slli_epi16(odd, 8)), k.opaque);
-}
-
-ZEV_TARGET_AVX2 std::size_t composite_eights(const Rgba* top, const Rgba* under, Rgba* to,
-                                             std::size_t count, const DirtTable& table) {
-  const WideLanes lanes = wide_lanes_for(table.intensity);
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
-    if (!_mm256_testc_si256(below, lanes.opaque)) {  // not every alpha bit set
-      composite_pixels(top + i, under + i, to + i, 8, table.entries);
-      continue;
-    }
-    const __m256i above = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
-                        mix_eight_over_opaque(above, below, lanes));
-  }
-  return i;
-}
-#endif
-
 }  // namespace
+
+ZEV_SIMD_EXPORT(CompositeVectors);
 
 Rgba source_over(Rgba layer, Rgba image) {
   const std::uint32_t a = layer.a;
@@ -194,30 +134,18 @@ Rgba source_over(Rgba layer, Rgba image) {
           static_cast<std::uint8_t>((alpha + 127) / 255)};
 }
 
-// Dispatched by vector width as wear_alpha (alpha_wear.cpp) is: eight pixels at a time,
-// then four, then one. The twins stay apart on purpose, as each passes its own tables.
-Raster composite_over(const Raster& image, const Raster& layer, const DirtTable& table,
-                      [[maybe_unused]] VectorWidth width) {
+Raster composite_over(const Raster& image, const Raster& layer, const DirtTable& table) {
   assert(image.width() == layer.width() && image.height() == layer.height());
-  assert(vector_width_supported(width));
   Raster out = Raster::for_overwrite(image.width(), image.height());
   const Rgba* top = layer.pixels().data();
   const Rgba* under = image.pixels().data();
   Rgba* to = out.pixels().data();
   const std::size_t count = out.pixels().size();
-  std::size_t done = 0;
-#if defined(ZEV_CAN_COMPILE_AVX2)
-  if (width == VectorWidth::eight_pixels) {
-    done = composite_eights(top, under, to, count, table);
-  }
-#endif
-#if defined(__SSE2__)
-  if (width != VectorWidth::one_pixel) {
-    done += composite_fours(top + done, under + done, to + done, count - done, table);
-  }
-#endif
-  composite_pixels(top + done, under + done, to + done, count - done, table.entries);
+  const std::size_t done = ZEV_SIMD_CALL(CompositeVectors)(top, under, to, count, table);
+  HWY_STATIC_DISPATCH(composite_pixels)
+  (top + done, under + done, to + done, count - done, table.entries);
   return out;
 }
 
 }  // namespace zev::render
+#endif  // HWY_ONCE

@@ -12,7 +12,6 @@
 
 #include "render/dirt_table.h"
 #include "render/raster.h"
-#include "render/vector_width.h"
 
 namespace zev::render {
 
@@ -20,9 +19,6 @@ Rgba source_over(Rgba layer, Rgba image);
 
 // `layer`, each of its channels first mapped through the dirt table, laid over `image`;
 // both must have the same size. Returns a new raster.
-// `width` picks how many pixels go per instruction (a supported one); the results are
-// the same for all.
-Raster composite_over(const Raster& image, const Raster& layer, const DirtTable& table,
-                      VectorWidth width = widest_vector_width());
+Raster composite_over(const Raster& image, const Raster& layer, const DirtTable& table);
 
 }  // namespace zev::render

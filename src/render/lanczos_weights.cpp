@@ -1,10 +1,8 @@
 #include "render/lanczos_weights.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cmath>
-#include <list>
 #include <map>
 #include <numbers>
 #include <type_traits>
@@ -119,7 +117,7 @@ TapRange taps_with_weight(Axis axis, int i) {
 // to the picture.
 int window_taps(Axis axis) {
   const int most = static_cast<int>(std::ceil(2.0 * kLobes * axis.factor()));
-  const int padded = (most + kTapMultiple - 1) / kTapMultiple * kTapMultiple;
+  const int padded = (most + kStepTaps - 1) / kStepTaps * kStepTaps;
   return std::min(padded, axis.in);
 }
 
@@ -169,13 +167,13 @@ FixedWindow<Weight> mirrored(FixedWindow<Weight> window, Axis axis) {
 // first: which weight takes the rounding difference must not depend on the direction
 // in which a window is read, so a symmetric picture scales to a symmetric result.
 template <typename Weight>
-FixedWindow<Weight> fixed_window(Axis axis, int i, int bits, VectorWidth vectors) {
+FixedWindow<Weight> fixed_window(Axis axis, int i, int bits) {
   if (i < (axis.out + 1) / 2) {
     if constexpr (std::is_same_v<Weight, std::int16_t>) {
       const ExactWindow exact = exact_window(axis, i);
       return {exact.first, quantise<Weight>(exact.weights, bits, std::ldexp(1.0, bits))};
     } else {
-      WideWindow wide(axis, i, bits, vectors);
+      WideWindow wide(axis, i, bits);
       FixedWindow<Weight> window{wide.first(),
                                  std::vector<Weight>(static_cast<std::size_t>(wide.size()))};
       wide.rounded_weights(0, wide.size(), window.weights.data());
@@ -184,7 +182,7 @@ FixedWindow<Weight> fixed_window(Axis axis, int i, int bits, VectorWidth vectors
       return window;
     }
   }
-  return mirrored(fixed_window<Weight>(axis, axis.out - 1 - i, bits, vectors), axis);
+  return mirrored(fixed_window<Weight>(axis, axis.out - 1 - i, bits), axis);
 }
 
 // The fraction bits of int16 weights for windows of `taps` taps over values up to
@@ -220,9 +218,8 @@ PassAxis pass_axis(Axis axis, std::int64_t max_input) {
               : PassAxis{axis, taps, false, wide_bits(axis, taps)};
 }
 
-namespace {
-
-AxisTable make_narrow_table(const PassAxis& pass, int from, int count) {
+AxisTable narrow_table(const PassAxis& pass, int from, int count) {
+  assert(pass.narrow);
   AxisTable table{pass.taps, pass.bits, {}, {}};
   const auto taps = static_cast<std::size_t>(pass.taps);
   table.first.resize(static_cast<std::size_t>(count));
@@ -251,49 +248,10 @@ AxisTable make_narrow_table(const PassAxis& pass, int from, int count) {
   return table;
 }
 
-// A refresh asks for the same few tables again and again (each render, each stripe, a
-// new picture of a size seen before), and making one costs two sines per tap: the last
-// ones made are kept. Like the rest of the render core, for one thread.
-class KeptTables {
- public:
-  AxisTable table(const PassAxis& pass, int from, int count) {
-    const Key key{pass.axis.in, pass.axis.out, pass.taps, pass.bits, from, count};
-    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-      if (it->first == key) {
-        kept_.splice(kept_.begin(), kept_, it);
-        return it->second;
-      }
-    }
-    AxisTable made = make_narrow_table(pass, from, count);
-    if (made.weights.size() * sizeof(std::int16_t) <= kLargestKept) {
-      kept_.emplace_front(key, made);
-      if (kept_.size() > kMostKept) {
-        kept_.pop_back();
-      }
-    }
-    return made;
-  }
-
- private:
-  using Key = std::array<int, 6>;
-  static constexpr std::size_t kMostKept = 16;
-  static constexpr std::size_t kLargestKept = std::size_t{256} << 10;
-
-  std::list<std::pair<Key, AxisTable>> kept_;  // the most recently used first
-};
-
-}  // namespace
-
-AxisTable narrow_table(const PassAxis& pass, int from, int count) {
-  assert(pass.narrow);
-  static KeptTables kept;
-  return kept.table(pass, from, count);
-}
-
 // The sum of the kernel over the window of the first-half twin, then its rounded weights
 // as they are asked for, in any order.
-WideWindow::WideWindow(Axis axis, int i, int bits, VectorWidth vectors)
-    : axis_(axis), twin_(std::min(i, axis.out - 1 - i)), mirrored_(twin_ != i), vectors_(vectors) {
+WideWindow::WideWindow(Axis axis, int i, int bits)
+    : axis_(axis), twin_(std::min(i, axis.out - 1 - i)), mirrored_(twin_ != i) {
   const TapRange range = taps_with_weight(axis, twin_);
   twin_first_ = range.first;
   size_ = range.end - range.first;
@@ -312,15 +270,11 @@ int WideWindow::first() const {
   return mirrored_ ? axis_.in - twin_first_ - size_ : twin_first_;
 }
 
-int WideWindow::mirror_first() const {
-  return mirrored_ ? twin_first_ : axis_.in - twin_first_ - size_;
-}
-
 void WideWindow::rounded_weights(int from, int count, std::int64_t* out) {
   assert(from >= 0 && count >= 0 && from + count <= size_);
   // The twin's taps [start, start + count), reversed for a mirrored window.
   const int start = mirrored_ ? size_ - from - count : from;
-  left_over_ -= round_kernel(line_, twin_first_ + start, count, scale_, out, vectors_);
+  left_over_ -= round_kernel(line_, twin_first_ + start, count, scale_, out);
   if (mirrored_) {
     std::reverse(out, out + count);
   }
@@ -333,7 +287,7 @@ WideWindow::Rest WideWindow::rest() const {
   return {mirrored_ ? size_ - 1 - position : position, left_over_};
 }
 
-template FixedWindow<std::int16_t> fixed_window(Axis, int, int, VectorWidth);
-template FixedWindow<std::int64_t> fixed_window(Axis, int, int, VectorWidth);
+template FixedWindow<std::int16_t> fixed_window(Axis, int, int);
+template FixedWindow<std::int64_t> fixed_window(Axis, int, int);
 
 }  // namespace zev::render::lanczos

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "render/sampled_kernel.h"
-#include "render/vector_width.h"
 
 namespace zev::render::lanczos {
 
@@ -16,7 +15,9 @@ namespace zev::render::lanczos {
 // fraction bits than that.
 constexpr int kOpaqueFractionBits = 6;
 constexpr double kLobes = 3.0;
-constexpr int kTapMultiple = 8;  // the taps that the widest kernel takes at once
+// The taps that one step of the horizontal kernel takes at most (eight pixels' int16
+// values in two 256-bit vectors): every window is padded to a multiple of it.
+constexpr int kStepTaps = 8;
 
 // Bounds that every normalised window keeps, with a margin (the largest seen over all
 // sizes up to 600 are 1.29 and 1.58).
@@ -54,8 +55,8 @@ struct TapRange {
 };
 TapRange taps_with_weight(Axis axis, int i);
 
-// At least as many source pixels as any window of the axis has, padded to whole groups
-// of the widest kernel and cut to the picture.
+// At least as many source pixels as any window of the axis has, padded to whole steps
+// of the kernel and cut to the picture.
 int window_taps(Axis axis);
 
 // Whole-number weights with `bits` fraction bits that sum to exactly 1 << bits.
@@ -67,13 +68,12 @@ struct FixedWindow {
 
 // The fixed-point window of output pixel i: int16 weights from exact_window; int64
 // weights over taps_with_weight, from the sampled kernel (sampled_kernel.h; within about
-// 1e-7 / factor of exact_window), made at `vectors` as WideWindow makes them. The second
-// half of the axis mirrors the first.
+// 1e-7 / factor of exact_window), as WideWindow makes them. The second half of the axis
+// mirrors the first.
 template <typename Weight>
-FixedWindow<Weight> fixed_window(Axis axis, int i, int bits,
-                                 VectorWidth vectors = widest_vector_width());
-extern template FixedWindow<std::int16_t> fixed_window(Axis, int, int, VectorWidth);
-extern template FixedWindow<std::int64_t> fixed_window(Axis, int, int, VectorWidth);
+FixedWindow<Weight> fixed_window(Axis axis, int i, int bits);
+extern template FixedWindow<std::int16_t> fixed_window(Axis, int, int);
+extern template FixedWindow<std::int64_t> fixed_window(Axis, int, int);
 
 // The int64 window of output pixel i, the weights of fixed_window<std::int64_t>, made a
 // piece at a time so that a window of millions of taps is never held whole. Rounding
@@ -83,12 +83,8 @@ extern template FixedWindow<std::int64_t> fixed_window(Axis, int, int, VectorWid
 // whole window.
 class WideWindow {
  public:
-  // The weights are the same at every vector width; `vectors` says how they are made.
-  WideWindow(Axis axis, int i, int bits, VectorWidth vectors);
+  WideWindow(Axis axis, int i, int bits);
   int first() const;
-  // The first source pixel of the window of output pixel out - 1 - i, whose weights are
-  // these reversed.
-  int mirror_first() const;
   int size() const { return size_; }
   // The weights of the window's taps [from, from + count) as rounded, into `out`. Every
   // tap once, in any order, before rest().
@@ -102,9 +98,8 @@ class WideWindow {
 
  private:
   Axis axis_;
-  int twin_;       // the output pixel of the first half whose window this mirrors or is
-  bool mirrored_;  // twin_ != i
-  VectorWidth vectors_;
+  int twin_;           // the output pixel of the first half whose window this mirrors or is
+  bool mirrored_;      // twin_ != i
   KernelLine line_{};  // the twin's taps
   int twin_first_ = 0;
   int size_ = 0;

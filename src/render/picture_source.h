@@ -20,7 +20,7 @@ namespace zev::render {
 struct Picture {
   Raster pixels;         // converted to straight RGBA; no transparency in the file means alpha 255
   bool indexed = false;  // stored with a colour palette or one bit per pixel
-  Opacity opacity = Opacity::unknown;  // opaque when the file has no alpha at all
+  Opacity opacity = Opacity::unknown;  // opaque when every alpha is 255, as the decoder found
   // Set only in a picture handed out without its pixels (see without_pixels): their size.
   int left_out_width = 0;
   int left_out_height = 0;

@@ -43,43 +43,32 @@
 // premultiplication, which would be the identity.
 //
 // Speed. The int16 weights of each output pixel cover a window of `taps` source
-// pixels, the same count for the whole axis (padded to a multiple of 8) and always
-// inside the picture, so the inner loops run over whole groups without bounds checks.
-// With SSE2 the taps are multiplied in pairs with pmaddwd (int16 x int16 summed into
-// int32) against weight pairs prepared once per call, with AVX2 eight at a time, where
-// the 8-bit rows of an opaque picture leave out alpha, whose sums are known; plain loops
-// give the same sums. Wide weights are multiplied with the four channels of a pixel at
-// once with AVX2 (32 x 32 -> 64-bit products), one value at a time otherwise. Integer
-// sums that cannot overflow do not depend on their order, so every vector width gives
-// the same bytes. The pass order that costs fewer multiplications goes first; when the
-// horizontal pass goes first, rows are premultiplied one at a time as it reads them,
-// and its result rows are padded so that the vertical pass's windows stay in the cache.
-// Only the source rows that the wanted output rows reach are read. A picture known to be
-// opaque (Opacity) is not searched for transparency first.
+// pixels, the same count for the whole axis (padded to whole steps of the kernel,
+// kStepTaps) and always inside the picture, so the inner loops run over whole steps
+// without bounds checks. The kernels (resample_kernels.h) multiply pairs of taps, int16
+// x int16 summed into int32, against weight pairs laid out once per pass; wide weights
+// are multiplied into int64 sums a vector of values at a time. Integer sums that cannot
+// overflow do not depend on their order, so every instruction set gives the same bytes.
+// The pass order that costs fewer multiplications goes first; when the horizontal pass
+// goes first, rows are premultiplied one at a time as it reads them, and its result rows
+// are padded so that the vertical pass's windows stay in the cache. Only the source rows
+// that the wanted output rows reach are read. Whether a picture is opaque is known from
+// its decoder (Opacity); it is never searched for here.
 
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <numbers>
 #include <optional>
-#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "render/error.h"
 #include "render/lanczos_weights.h"
 #include "render/resample_kernels.h"
-#include "render/wide_kernels.h"
 
 namespace zev::render {
 namespace {
@@ -121,94 +110,6 @@ struct Rows {
 Rows<std::uint8_t> bytes_of(const Raster& src) {
   return {reinterpret_cast<const std::uint8_t*>(src.pixels().data()),
           static_cast<std::size_t>(src.width()) * kChannels};
-}
-
-bool all_opaque(std::span<const Rgba> pixels) {
-  std::uint8_t all = 255;
-  for (const Rgba& pixel : pixels) {
-    all &= pixel.a;
-  }
-  return all == 255;
-}
-
-// The rows [from, to) lie one after the other, so they are searched as one run of
-// pixels, a piece at a time: a picture of millions of one-pixel rows costs no more per
-// pixel than any other, and transparency near the start ends the search early.
-bool has_transparency(const Raster& src, int from, int to) {
-  if (from >= to) {
-    return false;
-  }
-  const auto width = static_cast<std::size_t>(src.width());
-  std::span<const Rgba> rest = src.pixels().subspan(static_cast<std::size_t>(from) * width,
-                                                    static_cast<std::size_t>(to - from) * width);
-  constexpr std::size_t kPiece = 16384;
-  while (!rest.empty()) {
-    const std::size_t piece = std::min(kPiece, rest.size());
-    if (!all_opaque(rest.first(piece))) {
-      return true;
-    }
-    rest = rest.subspan(piece);
-  }
-  return false;
-}
-
-// The 8-bit rows of a picture that is taken to be opaque, each checked when the
-// horizontal pass first reads it (while it is in the cache anyway): a row with
-// transparency gives nullptr, and the pass stops. A wide pass reads the same rows again
-// and again in pieces; the run of rows already found opaque is remembered.
-class CheckedOpaqueRows {
- public:
-  explicit CheckedOpaqueRows(const Raster& src) : src_(src) {}
-
-  const std::uint8_t* row(int y) { return pixels(y, 0, src_.width()); }
-
-  const std::uint8_t* pixels(int y, int from, [[maybe_unused]] int count) {
-    if (y < checked_first_ || y >= checked_end_) {
-      if (!all_opaque(src_.row(y))) {
-        return nullptr;
-      }
-      checked_first_ = y == checked_end_ ? checked_first_ : y;
-      checked_end_ = y + 1;
-    }
-    assert(from >= 0 && count >= 0 && from + count <= src_.width());
-    return reinterpret_cast<const std::uint8_t*>(src_.row(y).data() + from);
-  }
-
- private:
-  const Raster& src_;
-  int checked_first_ = 0;  // the rows [checked_first_, checked_end_) are opaque
-  int checked_end_ = 0;
-};
-
-// Premultiplies `count` pixels: colour * alpha / 4 and alpha * 255 / 4, rounded.
-void premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-  const __m128i two = _mm_set1_epi16(2);
-  for (; i + 2 <= count; i += 2) {
-    const __m128i pixels =
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)), zero);
-    // Each pixel's alpha in all four of its lanes, then 255 in place of the alpha lane.
-    __m128i factor = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, 0xFF), 0xFF);
-    factor = _mm_or_si128(_mm_andnot_si128(alpha_lanes, factor),
-                          _mm_and_si128(alpha_lanes, _mm_set1_epi16(255)));
-    // Products stay below 65536, so the low 16 bits are exact as unsigned numbers.
-    const __m128i product = _mm_mullo_epi16(pixels, factor);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * kChannels),
-                     _mm_srli_epi16(_mm_add_epi16(product, two), 2));
-  }
-#endif
-  for (; i < count; ++i) {
-    const Rgba p = src[i];
-    const unsigned a = p.a;
-    std::int16_t* out = dst + i * kChannels;
-    out[0] = static_cast<std::int16_t>((p.r * a + 2) >> 2);
-    out[1] = static_cast<std::int16_t>((p.g * a + 2) >> 2);
-    out[2] = static_cast<std::int16_t>((p.b * a + 2) >> 2);
-    out[3] = static_cast<std::int16_t>((a * 255 + 2) >> 2);
-  }
 }
 
 // Premultiplied rows made as a pass asks for them, the last `capacity` of them kept: a
@@ -262,17 +163,34 @@ class PremultipliedRows {
 };
 
 // ---------------------------------------------------------------------------------
-// Wide passes: int64 weights made one window at a time and a piece at a time. A vertical
-// pass over rows made as it asks for them reads a long window in pieces of no more than
-// the rows held at once.
+// Wide passes: int64 weights made one window at a time and a piece at a time, each piece
+// read from every line while its weights are in the cache. The sums are exact, so the
+// order of pieces and lines does not matter.
 
 // The taps of a wide window made and read at once: 128 KB of weights.
 constexpr int kWidePiece = 16384;
 
+// Calls add(first, size, weights) with the rounded weights of the window's source pixels
+// [first, first + size), a piece at a time, then once more for the rest that the
+// largest weight takes (WideWindow::Rest).
+template <typename AddPiece>
+void for_each_piece(WideWindow& window, std::vector<std::int64_t>& weights, AddPiece add) {
+  for (int done = 0; done < window.size(); done += kWidePiece) {
+    const int size = std::min(kWidePiece, window.size() - done);
+    window.rounded_weights(done, size, weights.data());
+    add(window.first() + done, size, weights.data());
+  }
+  const WideWindow::Rest rest = window.rest();
+  add(window.first() + rest.position, 1, &rest.difference);
+}
+
+std::vector<std::int64_t> piece_weights(const PassAxis& pass) {
+  return std::vector<std::int64_t>(static_cast<std::size_t>(std::min(kWidePiece, pass.taps)));
+}
+
 // Four sums per row of `lines` rows of a source from `first_line`: of a wide window of
-// the first half and of its mirror, which has the same weights reversed. The window is
-// made a piece at a time, each piece read from every row while its weights are in the
-// cache; the sums are exact, so the order of pieces and rows does not matter.
+// the first half and of its mirror, which has the same weights reversed, made once for
+// both (windows of millions of taps spend much of their time on their weights).
 class WidePairSums {
  public:
   WidePairSums(int lines, int taps)
@@ -282,34 +200,18 @@ class WidePairSums {
         sums_(static_cast<std::size_t>(lines) * kChannels),
         mirror_sums_(sums_.size()) {}
 
-  // False when the source gives no pixels.
+  // The mirror of the source pixels [first, first + size) is [in - first - size, in - first).
   template <typename Source>
-  bool add(Source& src, int first_line, WideWindow& window, bool with_mirror, VectorWidth vectors) {
+  void add(Source& src, int first_line, WideWindow& window, int in, bool with_mirror) {
     std::fill(sums_.begin(), sums_.end(), 0);
     std::fill(mirror_sums_.begin(), mirror_sums_.end(), 0);
-    const int mirror_first = window.mirror_first();
-    for (int done = 0; done < window.size(); done += kWidePiece) {
-      const int size = std::min(kWidePiece, window.size() - done);
-      window.rounded_weights(done, size, weights_.data());
-      if (!add_piece(src, first_line, window.first() + done, size, weights_.data(), sums_,
-                     vectors)) {
-        return false;
-      }
+    for_each_piece(window, weights_, [&](int first, int size, const std::int64_t* weights) {
+      add_piece(src, first_line, first, size, weights, sums_);
       if (with_mirror) {
-        std::reverse_copy(weights_.begin(), weights_.begin() + size, reversed_.begin());
-        if (!add_piece(src, first_line, mirror_first + window.size() - done - size, size,
-                       reversed_.data(), mirror_sums_, vectors)) {
-          return false;
-        }
+        std::reverse_copy(weights, weights + size, reversed_.begin());
+        add_piece(src, first_line, in - first - size, size, reversed_.data(), mirror_sums_);
       }
-    }
-    const WideWindow::Rest rest = window.rest();
-    const std::int64_t difference[1] = {rest.difference};
-    return add_piece(src, first_line, window.first() + rest.position, 1, difference, sums_,
-                     vectors) &&
-           (!with_mirror ||
-            add_piece(src, first_line, mirror_first + window.size() - 1 - rest.position, 1,
-                      difference, mirror_sums_, vectors));
+    });
   }
 
   std::int64_t sum(int y, int c) const { return sums_[index(y, c)]; }
@@ -319,20 +221,16 @@ class WidePairSums {
   static std::size_t index(int y, int c) { return static_cast<std::size_t>(y * kChannels + c); }
 
   template <typename Source>
-  bool add_piece(Source& src, int first_line, int first, int size, const std::int64_t* weights,
-                 std::vector<std::int64_t>& sums, VectorWidth vectors) const {
+  void add_piece(Source& src, int first_line, int first, int size, const std::int64_t* weights,
+                 std::vector<std::int64_t>& sums) const {
     for (int y = 0; y < lines_; ++y) {
-      const auto* pixels = src.pixels(first_line + y, first, size);
-      if (pixels == nullptr) {
-        return false;
-      }
       std::int64_t piece[kChannels];
-      wide_pixel_sums(pixels, weights, size, vectors, piece);
+      wide_sums(src.pixels(first_line + y, first, size), kChannels, weights, size, kChannels,
+                piece);
       for (int c = 0; c < kChannels; ++c) {
         sums[index(y, c)] += piece[c];
       }
     }
-    return true;
   }
 
   int lines_;
@@ -347,27 +245,22 @@ constexpr std::size_t kHeldWeightBytes = std::size_t{4} << 20;
 
 // Horizontal with every window held: each row is read once, in order.
 template <typename Source>
-std::optional<Values> held_windows_horizontal_pass(Source& src, int first_line, int lines,
-                                                   const PassAxis& pass, std::size_t stride,
-                                                   VectorWidth vectors) {
+Values held_windows_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
+                                    std::size_t stride) {
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   const int shift = shift_for<T>(pass.bits);
   Values dst(stride * static_cast<std::size_t>(lines));
   std::vector<FixedWindow<std::int64_t>> windows;
   for (int x = 0; x < pass.axis.out; ++x) {
-    windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits, vectors));
+    windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits));
   }
   for (int y = 0; y < lines; ++y) {
     const T* row = src.row(first_line + y);
-    if (row == nullptr) {
-      return std::nullopt;
-    }
     std::int16_t* line = dst.data() + static_cast<std::size_t>(y) * stride;
     for (const FixedWindow<std::int64_t>& window : windows) {
       std::int64_t sums[kChannels];
-      wide_pixel_sums(row + static_cast<std::size_t>(window.first) * kChannels,
-                      window.weights.data(), static_cast<int>(window.weights.size()), vectors,
-                      sums);
+      wide_sums(row + static_cast<std::size_t>(window.first) * kChannels, kChannels,
+                window.weights.data(), static_cast<int>(window.weights.size()), kChannels, sums);
       for (const std::int64_t sum : sums) {
         *line++ = to_working(sum, shift);
       }
@@ -380,13 +273,12 @@ std::optional<Values> held_windows_horizontal_pass(Source& src, int first_line, 
 // Windows too long to hold all at once are made one window of the first half and its
 // mirror at a time, and the rows read in pieces.
 template <typename Source>
-std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int lines,
-                                           const PassAxis& pass, std::size_t stride,
-                                           VectorWidth vectors) {
+Values wide_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
+                            std::size_t stride) {
   if (static_cast<std::size_t>(pass.axis.out) * static_cast<std::size_t>(pass.taps) *
           sizeof(std::int64_t) <=
       kHeldWeightBytes) {
-    return held_windows_horizontal_pass(src, first_line, lines, pass, stride, vectors);
+    return held_windows_horizontal_pass(src, first_line, lines, pass, stride);
   }
   using T = std::remove_cvref_t<decltype(*src.pixels(0, 0, 0))>;
   const int out = pass.axis.out;
@@ -399,10 +291,8 @@ std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int line
   WidePairSums sums(lines, pass.taps);
   for (int x = 0; x < (out + 1) / 2; ++x) {
     const int mirror = out - 1 - x;
-    WideWindow window(pass.axis, x, pass.bits, vectors);
-    if (!sums.add(src, first_line, window, mirror != x, vectors)) {
-      return std::nullopt;
-    }
+    WideWindow window(pass.axis, x, pass.bits);
+    sums.add(src, first_line, window, pass.axis.in, mirror != x);
     for (int y = 0; y < lines; ++y) {
       for (int c = 0; c < kChannels; ++c) {
         pixel(x, y)[c] = to_working(sums.sum(y, c), shift);
@@ -415,126 +305,43 @@ std::optional<Values> wide_horizontal_pass(Source& src, int first_line, int line
   return dst;
 }
 
-// Wide vertical windows: the sums of every value of an output row (and of its mirror,
-// which has the same weights reversed), over the rows of a source.
+// Vertical: output rows [from, from + count) of `values` values each. A source that makes
+// rows as they are asked for keeps the last ones, which serve the next window: a window's
+// rows are asked for no more at once than it holds.
 template <typename Source>
-class WideColumnSums {
- public:
-  using T = std::remove_cvref_t<decltype(*std::declval<Source&>().row(0))>;
-  // Rows in memory are read in place, one stride apart.
-  static constexpr bool kInPlace = requires(Source s) { s.stride; };
-
-  WideColumnSums(Source& reader, int values)
-      : reader_(reader),
-        values_(values),
-        sums_(static_cast<std::size_t>(values)),
-        mirror_sums_(sums_.size()),
-        piece_sums_(sums_.size()),
-        weights_(static_cast<std::size_t>(kWidePiece)),
-        reversed_(weights_.size()) {
-    // The rows read at once are all valid at once: no more than the source holds.
-    if constexpr (requires { reader_.held(); }) {
-      held_ = std::min(held_, reader_.held());
-    }
-  }
-
-  // Output row `row` into `line`, and its mirror's into `mirror_line` unless that is
-  // nullptr.
-  void make(const PassAxis& pass, int row, std::int16_t* line, std::int16_t* mirror_line,
-            VectorWidth vectors) {
-    WideWindow window(pass.axis, row, pass.bits, vectors);
-    const int taps = window.size();
-    const int mirror_first = window.mirror_first();
-    std::fill(sums_.begin(), sums_.end(), 0);
-    std::fill(mirror_sums_.begin(), mirror_sums_.end(), 0);
-    for (int done = 0; done < taps; done += kWidePiece) {
-      const int size = std::min(kWidePiece, taps - done);
-      window.rounded_weights(done, size, weights_.data());
-      add_rows(window.first() + done, size, weights_.data(), sums_, vectors);
-      if (mirror_line != nullptr) {
-        std::reverse_copy(weights_.begin(), weights_.begin() + size, reversed_.begin());
-        add_rows(mirror_first + taps - done - size, size, reversed_.data(), mirror_sums_, vectors);
-      }
-    }
-    const WideWindow::Rest rest = window.rest();
-    const int shift = shift_for<T>(pass.bits);
-    add_rows(window.first() + rest.position, 1, &rest.difference, sums_, vectors);
-    put(sums_, shift, line);
-    if (mirror_line != nullptr) {
-      add_rows(mirror_first + taps - 1 - rest.position, 1, &rest.difference, mirror_sums_, vectors);
-      put(mirror_sums_, shift, mirror_line);
-    }
-  }
-
- private:
-  // Adds the rows [first, first + size) with `size` weights: in place where the source
-  // holds them in memory, else `held_` rows at a time.
-  void add_rows(int first, int size, const std::int64_t* weights, std::vector<std::int64_t>& into,
-                VectorWidth vectors) {
-    if constexpr (kInPlace) {
-      wide_row_sums(reader_.row(first), reader_.stride, weights, size, values_, vectors,
-                    piece_sums_.data());
-      add_piece(into);
-    } else {
-      for (int part = 0; part < size; part += held_) {
-        const int part_size = std::min(held_, size - part);
-        rows_.resize(static_cast<std::size_t>(part_size));
-        for (int k = 0; k < part_size; ++k) {
-          rows_[static_cast<std::size_t>(k)] = reader_.row(first + part + k);
-        }
-        wide_row_sums(rows_.data(), weights + part, part_size, values_, vectors,
-                      piece_sums_.data());
-        add_piece(into);
-      }
-    }
-  }
-
-  void add_piece(std::vector<std::int64_t>& into) const {
-    for (std::size_t v = 0; v < into.size(); ++v) {
-      into[v] += piece_sums_[v];
-    }
-  }
-
-  static void put(const std::vector<std::int64_t>& sums, int shift, std::int16_t* line) {
-    for (std::size_t v = 0; v < sums.size(); ++v) {
-      line[v] = to_working(sums[v], shift);
-    }
-  }
-
-  Source& reader_;
-  int values_;
-  int held_ = kWidePiece;
-  std::vector<std::int64_t> sums_;
-  std::vector<std::int64_t> mirror_sums_;
-  std::vector<std::int64_t> piece_sums_;
-  std::vector<std::int64_t> weights_;
-  std::vector<std::int64_t> reversed_;
-  std::vector<const T*> rows_;
-};
-
-// Vertical: output rows [from, from + count) of `values` values each. Rows in memory are
-// read for a window and its mirror at once. A source that makes rows as they are asked
-// for keeps the last ones, which serve the next window: it is read one window at a time.
-template <typename Source>
-Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
-                          VectorWidth vectors) {
+Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
+  using T = std::remove_cvref_t<decltype(*src.row(0))>;
+  const int shift = shift_for<T>(pass.bits);
   const auto width = static_cast<std::size_t>(values);
   Values dst(width * static_cast<std::size_t>(count));
-  const auto line = [&](int row) {
-    return dst.data() + static_cast<std::size_t>(row - from) * width;
-  };
-  const int out = pass.axis.out;
-  const auto paired = [&](int row) {
-    const int mirror = out - 1 - row;
-    return WideColumnSums<Source>::kInPlace && mirror != row && mirror >= from &&
-           mirror < from + count;
-  };
-  WideColumnSums<Source> sums(src, values);
-  for (int row = from; row < from + count; ++row) {
-    if (paired(row) && out - 1 - row < row) {
-      continue;  // made with its mirror
+  int held = kWidePiece;
+  if constexpr (requires { src.held(); }) {
+    held = std::min(held, src.held());
+  }
+  std::vector<std::int64_t> weights = piece_weights(pass);
+  std::vector<std::int64_t> sums(width);
+  std::vector<std::int64_t> part_sums(width);
+  std::vector<const T*> rows;
+  for (int n = 0; n < count; ++n) {
+    WideWindow window(pass.axis, from + n, pass.bits);
+    std::fill(sums.begin(), sums.end(), 0);
+    for_each_piece(window, weights, [&](int first, int size, const std::int64_t* piece) {
+      for (int part = 0; part < size; part += held) {
+        rows.resize(static_cast<std::size_t>(std::min(held, size - part)));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+          rows[k] = src.row(first + part + static_cast<int>(k));
+        }
+        wide_sums(rows.data(), piece + part, static_cast<int>(rows.size()), values,
+                  part_sums.data());
+        for (std::size_t v = 0; v < width; ++v) {
+          sums[v] += part_sums[v];
+        }
+      }
+    });
+    std::int16_t* out = dst.data() + static_cast<std::size_t>(n) * width;
+    for (std::size_t v = 0; v < width; ++v) {
+      out[v] = to_working(sums[v], shift);
     }
-    sums.make(pass, row, line(row), paired(row) ? line(out - 1 - row) : nullptr, vectors);
   }
   return dst;
 }
@@ -543,33 +350,41 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
 // Passes
 
 // Horizontal pass over `lines` rows of a source from `first_line`: each row becomes
-// `out` pixels, `stride` values apart. Stops with nothing when the source gives no row.
+// `out` pixels, `stride` values apart.
 template <typename Source>
-std::optional<Values> horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
-                                      std::size_t stride, VectorWidth vectors) {
+Values horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
+                       std::size_t stride) {
   if (!pass.narrow) {
-    return wide_horizontal_pass(src, first_line, lines, pass, stride, vectors);
+    return wide_horizontal_pass(src, first_line, lines, pass, stride);
   }
-  using T = std::remove_cvref_t<decltype(*src.row(0))>;
   Values dst(stride * static_cast<std::size_t>(lines));
-  const bool complete =
-      run_horizontal<T>([&src](int y) { return src.row(y); }, first_line, lines,
-                        narrow_table(pass, 0, pass.axis.out), vectors, dst.data(), stride);
-  return complete ? std::optional<Values>(std::move(dst)) : std::nullopt;
+  const HorizontalKernel kernel = horizontal_kernel(narrow_table(pass, 0, pass.axis.out));
+  for (int y = 0; y < lines; ++y) {
+    horizontal_row(src.row(first_line + y), kernel,
+                   dst.data() + static_cast<std::size_t>(y) * stride);
+  }
+  return dst;
 }
 
 // Vertical pass: output rows [from, from + count) of `values` values each, from the rows
 // of the source.
 template <typename Source>
-Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
-                     VectorWidth vectors) {
+Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
   if (!pass.narrow) {
-    return wide_vertical_pass(src, values, pass, from, count, vectors);
+    return wide_vertical_pass(src, values, pass, from, count);
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
-  Values dst(static_cast<std::size_t>(values) * static_cast<std::size_t>(count));
-  run_vertical<T>([&src](int y) { return src.row(y); }, values, narrow_table(pass, from, count),
-                  vectors, dst.data());
+  const auto width = static_cast<std::size_t>(values);
+  Values dst(width * static_cast<std::size_t>(count));
+  const VerticalKernel kernel = vertical_kernel(narrow_table(pass, from, count));
+  std::vector<const T*> rows(static_cast<std::size_t>(pass.taps));
+  for (int n = 0; n < count; ++n) {
+    const int first = kernel.table.first[static_cast<std::size_t>(n)];
+    for (int k = 0; k < pass.taps; ++k) {
+      rows[static_cast<std::size_t>(k)] = src.row(first + k);
+    }
+    vertical_row(rows.data(), kernel, n, values, dst.data() + static_cast<std::size_t>(n) * width);
+  }
   return dst;
 }
 
@@ -593,7 +408,6 @@ LineRange window_reach(const PassAxis& pass, int i) {
   return {padded, padded + pass.taps};
 }
 
-// Windows move monotonically along the axis.
 LineRange lines_reached(const PassAxis& pass, int from, int count) {
   return {window_reach(pass, from).first, window_reach(pass, from + count - 1).end};
 }
@@ -606,7 +420,6 @@ struct Plan {
   Axis y;
   bool horizontal_first;
   RowWindow rows;
-  VectorWidth vectors;
 };
 
 // Multiplications of a pass that makes `outputs` pixels on each of `lines` lines.
@@ -617,12 +430,12 @@ std::int64_t cost_of(Axis axis, int outputs, int lines) {
 // Picks the order that costs fewer multiplications for the whole picture, whichever
 // rows are wanted: the order changes rounding, and a band of rows must come out as it
 // does in the whole picture.
-Plan plan_passes(const Raster& src, int width, int height, RowWindow rows, VectorWidth vectors) {
+Plan plan_passes(const Raster& src, int width, int height, RowWindow rows) {
   const Axis x{src.width(), width};
   const Axis y{src.height(), height};
   const std::int64_t horizontal_first = cost_of(x, width, y.in) + cost_of(y, width, height);
   const std::int64_t vertical_first = cost_of(y, x.in, height) + cost_of(x, width, height);
-  return Plan{x, y, horizontal_first <= vertical_first, rows, vectors};
+  return Plan{x, y, horizontal_first <= vertical_first, rows};
 }
 
 // The source rows that the horizontal-first plan reads.
@@ -644,53 +457,30 @@ std::size_t column_read_stride(int values) {
 }
 
 template <typename Source>
-std::optional<Values> horizontal_then_vertical(Source& src, const Plan& plan,
-                                               std::int64_t max_input) {
+Values horizontal_then_vertical(Source& src, const Plan& plan, std::int64_t max_input) {
   const LineRange lines = rows_read_first(plan);
   const int values = plan.x.out * kChannels;
   const std::size_t stride = column_read_stride(values);
-  const std::optional<Values> middle =
-      horizontal_pass(src, lines.first, lines.end - lines.first, pass_axis(plan.x, max_input),
-                      stride, plan.vectors);
-  if (!middle) {
-    return std::nullopt;
-  }
-  Rows<std::int16_t> rows{middle->data(), stride, lines.first};
-  return vertical_pass(rows, values, pass_axis(plan.y, kLimit), plan.rows.first, plan.rows.count,
-                       plan.vectors);
+  const Values middle = horizontal_pass(src, lines.first, lines.end - lines.first,
+                                        pass_axis(plan.x, max_input), stride);
+  Rows<std::int16_t> rows{middle.data(), stride, lines.first};
+  return vertical_pass(rows, values, pass_axis(plan.y, kLimit), plan.rows.first, plan.rows.count);
 }
 
 template <typename Source>
 Values vertical_then_horizontal(Source& src, const Plan& plan, std::int64_t max_input) {
   const Values middle = vertical_pass(src, plan.x.in * kChannels, pass_axis(plan.y, max_input),
-                                      plan.rows.first, plan.rows.count, plan.vectors);
+                                      plan.rows.first, plan.rows.count);
   Rows<std::int16_t> rows{middle.data(), static_cast<std::size_t>(plan.x.in) * kChannels};
-  return *horizontal_pass(rows, 0, plan.rows.count, pass_axis(plan.x, kLimit),
-                          static_cast<std::size_t>(plan.x.out) * kChannels, plan.vectors);
+  return horizontal_pass(rows, 0, plan.rows.count, pass_axis(plan.x, kLimit),
+                         static_cast<std::size_t>(plan.x.out) * kChannels);
 }
 
-// The passes on 8-bit values, or nothing when the picture has transparency. Rows that
-// the passes do not read are checked too: the choice must be the whole picture's.
-std::optional<Values> resample_opaque(const Raster& src, const Plan& plan, Opacity opacity) {
-  if (opacity == Opacity::opaque) {
-    assert(!has_transparency(src, 0, src.height()));
-    Rows<std::uint8_t> rows = bytes_of(src);
-    return plan.horizontal_first ? horizontal_then_vertical(rows, plan, 255)
-                                 : vertical_then_horizontal(rows, plan, 255);
-  }
-  if (plan.horizontal_first) {
-    const LineRange lines = rows_read_first(plan);
-    if (has_transparency(src, 0, lines.first) || has_transparency(src, lines.end, src.height())) {
-      return std::nullopt;
-    }
-    CheckedOpaqueRows rows(src);
-    return horizontal_then_vertical(rows, plan, 255);
-  }
-  if (has_transparency(src, 0, src.height())) {
-    return std::nullopt;
-  }
+// The passes on 8-bit values, for a picture known to be opaque.
+Values resample_opaque(const Raster& src, const Plan& plan) {
   Rows<std::uint8_t> rows = bytes_of(src);
-  return vertical_then_horizontal(rows, plan, 255);
+  return plan.horizontal_first ? horizontal_then_vertical(rows, plan, 255)
+                               : vertical_then_horizontal(rows, plan, 255);
 }
 
 // A wide vertical pass reads each row for several windows in turn: as many of them as
@@ -707,7 +497,7 @@ int wide_rows_held(const PassAxis& pass, int width) {
 Values resample_premultiplied(const Raster& src, const Plan& plan) {
   if (plan.horizontal_first) {
     PremultipliedRows rows(src, 1);
-    return *horizontal_then_vertical(rows, plan, kPremultipliedOne);
+    return horizontal_then_vertical(rows, plan, kPremultipliedOne);
   }
   const PassAxis first = pass_axis(plan.y, kPremultipliedOne);
   PremultipliedRows rows(src, first.narrow ? first.taps : wide_rows_held(first, src.width()));
@@ -763,16 +553,23 @@ void check_scale_target(int width, int height) {
   }
 }
 
+Opacity opacity_of(const Raster& pixels) {
+  std::uint8_t all = 255;
+  for (const Rgba& pixel : pixels.pixels()) {
+    all &= pixel.a;
+  }
+  return all == 255 ? Opacity::opaque : Opacity::unknown;
+}
+
 Raster scale_lanczos(const Raster& src, int width, int height) {
   check_scale_target(width, height);
-  return scale_lanczos_rows(src, width, height, RowWindow{0, height});
+  return scale_lanczos_rows(src, width, height, RowWindow{0, height}, opacity_of(src));
 }
 
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
-                          VectorWidth vectors, Opacity opacity) {
+                          Opacity opacity) {
   check_scale_target(width, height);
   assert(rows.first >= 0 && rows.count >= 0 && rows.first + rows.count <= height);
-  assert(vector_width_supported(vectors));
   if (src.width() == width && src.height() == height) {
     return rows_of(src, rows);
   }
@@ -782,9 +579,9 @@ Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow ro
   if (rows.count == 0) {
     return Raster(width, 0);
   }
-  const Plan plan = plan_passes(src, width, height, rows, vectors);
-  if (const std::optional<Values> opaque = resample_opaque(src, plan, opacity)) {
-    return from_opaque(*opaque, width, rows.count);
+  const Plan plan = plan_passes(src, width, height, rows);
+  if (opacity == Opacity::opaque) {
+    return from_opaque(resample_opaque(src, plan), width, rows.count);
   }
   return from_premultiplied(resample_premultiplied(src, plan), width, rows.count);
 }

@@ -8,7 +8,6 @@
 // unchanged, colour under alpha 0 included.
 
 #include "render/raster.h"
-#include "render/vector_width.h"
 
 namespace zev::render {
 
@@ -16,7 +15,17 @@ namespace zev::render {
 // below.
 void check_scale_target(int width, int height);
 
-// Lanczos-3 scaling to width x height. Throws zev::Error when either is 0 or below.
+// What is known of a picture's alpha, as its decoder found it. An opaque picture (every
+// alpha 255) is resampled on its 8-bit values; any other is premultiplied first. Both
+// give the same picture but for rounding, so a picture whose every alpha is 255 must be
+// marked opaque to come out the same whoever made it.
+enum class Opacity { unknown, opaque };
+
+// Whether every alpha of `pixels` is 255: the opacity of a picture that no decoder made.
+Opacity opacity_of(const Raster& pixels);
+
+// Lanczos-3 scaling to width x height of a picture of any origin, its opacity read from
+// its pixels. Throws zev::Error when either is 0 or below.
 Raster scale_lanczos(const Raster& src, int width, int height);
 
 // The rows [first, first + count) of a picture scaled to width x height.
@@ -25,19 +34,12 @@ struct RowWindow {
   int count = 0;
 };
 
-// What is known of a picture's alpha before it is scaled. A picture known to be opaque
-// (decoded from a file without alpha) is not searched for transparency first, which for
-// a large picture costs a pass over all of its memory.
-enum class Opacity { unknown, opaque };
-
 // Lanczos-3 scaling to width x height that makes only the rows in `rows`, which must
 // lie inside the target: the result is `rows.count` rows high and equals those rows of
-// scale_lanczos(src, width, height) byte for byte. Work and memory follow the rows
-// made, not the target's height. `vectors` picks how many values go per instruction (a
-// supported width); every width gives the same bytes. Throws zev::Error when width or
-// height is 0 or below.
+// scale_lanczos(src, width, height) byte for byte, `opacity` trusted. Work and memory
+// follow the rows made, not the target's height. Throws zev::Error when width or height
+// is 0 or below.
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
-                          VectorWidth vectors = widest_vector_width(),
-                          Opacity opacity = Opacity::unknown);
+                          Opacity opacity);
 
 }  // namespace zev::render

@@ -1,29 +1,20 @@
 #include "render/resample_kernels.h"
 
-#include <cstddef>
-#include <initializer_list>
-#include <vector>
+#include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(ZEV_CAN_COMPILE_AVX2)
-#include <immintrin.h>
-#endif
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "render/resample_kernels.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
 
+#include "render/simd_dispatch.h"
+
+HWY_BEFORE_NAMESPACE();
 namespace zev::render::lanczos {
-namespace {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
-inline const std::int16_t* window_weights(const AxisTable& table, int x) {
-  return table.weights.data() + static_cast<std::size_t>(x) * table.taps;
-}
-
-template <typename T>
-const T* window_pixels(const T* row, const AxisTable& table, int x) {
-  return row + static_cast<std::size_t>(table.first[static_cast<std::size_t>(x)]) * kChannels;
-}
-
-// Adds the taps [from, to) of one horizontal window to the four channel sums.
+// The four channel sums of the taps [from, to) of one horizontal window.
 template <typename T>
 void add_taps(const T* pixels, const std::int16_t* weights, int from, int to,
               std::int32_t sum[kChannels]) {
@@ -34,7 +25,15 @@ void add_taps(const T* pixels, const std::int16_t* weights, int from, int to,
   }
 }
 
-// The values [from, to) of one vertical output row, from the rows rows[0..taps).
+const std::int16_t* window_weights(const AxisTable& table, int x) {
+  return table.weights.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(table.taps);
+}
+
+template <typename T>
+const T* window_pixels(const T* row, const AxisTable& table, int x) {
+  return row + static_cast<std::size_t>(table.first[static_cast<std::size_t>(x)]) * kChannels;
+}
+
 template <typename T>
 void vertical_values(const T* const* rows, const std::int16_t* weights, int taps, int shift,
                      std::int16_t* dst, int from, int to) {
@@ -47,514 +46,411 @@ void vertical_values(const T* const* rows, const std::int16_t* weights, int taps
   }
 }
 
-#if defined(__SSE2__)
-
-inline std::int32_t pair_value(std::int16_t a, std::int16_t b) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint16_t>(a) |
-      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(b)) << 16));
-}
-
-// The weights (a, b) in every pair of int16 lanes: a pmaddwd operand.
-struct alignas(16) WeightPair {
-  std::int32_t lanes[4];
-};
-// Two pairs of weights, one for each 128-bit half of an AVX2 register.
-struct alignas(32) WeightPair2 {
-  std::int32_t lanes[8];
-};
-
-WeightPair weight_pair(std::int16_t a, std::int16_t b) {
-  const std::int32_t v = pair_value(a, b);
-  return {{v, v, v, v}};
-}
-WeightPair2 weight_pair2(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d) {
-  const std::int32_t low = pair_value(a, b);
-  const std::int32_t high = pair_value(c, d);
-  return {{low, low, low, low, high, high, high, high}};
-}
-
-inline __m128i load(const WeightPair& pair) {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(pair.lanes));
-}
-
-inline __m128i round_shift(__m128i sum, int shift) {
-  const __m128i rounded = _mm_add_epi32(sum, _mm_set1_epi32(1 << (shift - 1)));
-  return _mm_sra_epi32(rounded, _mm_cvtsi32_si128(shift));
-}
-
-// Four pixels starting at p, as pixels 0,1 and 2,3 in int16 lanes.
-inline void load_four_pixels(const std::int16_t* p, __m128i& p01, __m128i& p23) {
-  p01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  p23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-}
-inline void load_four_pixels(const std::uint8_t* p, __m128i& p01, __m128i& p23) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  p01 = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
-  p23 = _mm_unpackhi_epi8(bytes, _mm_setzero_si128());
-}
-
-// Sixteen values of two rows, interleaved as (a0 b0 a1 b1 ...) in int16 lanes.
-inline void interleave_rows(const std::int16_t* a, const std::int16_t* b, __m128i out[4]) {
-  const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8));
-  const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8));
-  out[0] = _mm_unpacklo_epi16(a0, b0);
-  out[1] = _mm_unpackhi_epi16(a0, b0);
-  out[2] = _mm_unpacklo_epi16(a1, b1);
-  out[3] = _mm_unpackhi_epi16(a1, b1);
-}
-inline void interleave_rows(const std::uint8_t* a, const std::uint8_t* b, __m128i out[4]) {
-  const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  const __m128i low = _mm_unpacklo_epi8(va, vb);
-  const __m128i high = _mm_unpackhi_epi8(va, vb);
-  const __m128i zero = _mm_setzero_si128();
-  out[0] = _mm_unpacklo_epi8(low, zero);
-  out[1] = _mm_unpackhi_epi8(low, zero);
-  out[2] = _mm_unpacklo_epi8(high, zero);
-  out[3] = _mm_unpackhi_epi8(high, zero);
-}
-
-// Opaque rows, alpha left out. A group of eight taps is three 16-byte loads at pixels
-// 0, 2 and 4 of the group, each widened by one pshufb into four pairs of taps,
-//   first   R(0,1) G(0,1) B(0,1) R(2,3)    from pixels 0-3
-//   second  R(4,5) G(2,3) B(2,3) G(4,5)    from pixels 2-5
-//   third   R(6,7) G(6,7) B(6,7) B(4,5)    from pixels 4-7
-// so three multiplies where RGBA takes four. An AVX2 register holds two groups, the
-// second (eight pixels on) in its high half, since a pshufb does not reach across the
-// halves; a last group of eight goes alone. Alpha needs no sums: an opaque row's is 255
-// times the window's weights, which sum to 1 << bits.
-constexpr int kOpaqueGroupPairs = 3;  // weight registers per group of eight taps
-constexpr int kOpaqueTapPairs[kOpaqueGroupPairs][4][2] = {
-    {{0, 1}, {0, 1}, {0, 1}, {2, 3}},
-    {{4, 5}, {2, 3}, {2, 3}, {4, 5}},
-    {{6, 7}, {6, 7}, {6, 7}, {4, 5}},
-};
-
-#if defined(ZEV_CAN_COMPILE_AVX2)
-
-ZEV_TARGET_AVX2 inline __m256i weights(const WeightPair2& pair) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(pair.lanes));
-}
-
-// Eight taps of working values at a time: the halves of the register hold pixels
-// (0,4), (1,5) and (2,6), (3,7).
-ZEV_TARGET_AVX2 void horizontal_row_avx2(const std::int16_t* src, std::int16_t* dst,
-                                         const AxisTable& table, const WeightPair2* pairs,
-                                         int shift) {
-  const int outputs = static_cast<int>(table.first.size());
-  const int groups = table.taps / 8;
-  const __m256i zero = _mm256_setzero_si256();
-  for (int x = 0; x < outputs; ++x) {
-    const std::int16_t* pixels = window_pixels(src, table, x);
-    __m256i sum_a = zero;
-    __m256i sum_b = zero;
-#pragma GCC unroll 4
-    for (int g = 0; g < groups; ++g) {
-      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + g * 32));
-      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + g * 32 + 16));
-      sum_a = _mm256_add_epi32(sum_a,
-                               _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights(pairs[0])));
-      sum_b = _mm256_add_epi32(sum_b,
-                               _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights(pairs[1])));
-      pairs += 2;
-    }
-    const __m256i sum = _mm256_add_epi32(sum_a, sum_b);
-    __m128i value = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-    value = _mm_sra_epi32(_mm_add_epi32(value, _mm_set1_epi32(1 << (shift - 1))),
-                          _mm_cvtsi32_si128(shift));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x * kChannels),
-                     _mm_packs_epi32(value, value));
-  }
-}
-
-// A pshufb mask that widens the bytes at `from` (-1 for 0) to eight int16 lanes.
-ZEV_TARGET_AVX2 inline __m128i widen_bytes(std::initializer_list<int> from) {
-  alignas(16) std::int8_t mask[16];
-  int lane = 0;
-  for (const int byte : from) {
-    mask[2 * lane] = static_cast<std::int8_t>(byte);
-    mask[2 * lane + 1] = -128;
-    ++lane;
-  }
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
-}
-
-// Four pixels from `at`, widened by `from` and multiplied by the weight pairs in the low
-// half of `pairs`.
-ZEV_TARGET_AVX2 inline __m128i multiply(const std::uint8_t* at, __m128i from,
-                                        const WeightPair2& pairs) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  return _mm_madd_epi16(_mm_shuffle_epi8(bytes, from),
-                        _mm_load_si128(reinterpret_cast<const __m128i*>(pairs.lanes)));
-}
-
-// The same for the four pixels at `at` and the four eight pixels on, each in its half.
-ZEV_TARGET_AVX2 inline __m256i multiply_two(const std::uint8_t* at, __m256i from,
-                                            const WeightPair2& pairs) {
-  const __m256i bytes = _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8 * kChannels)), 1);
-  return _mm256_madd_epi16(_mm256_shuffle_epi8(bytes, from), weights(pairs));
-}
-
-ZEV_TARGET_AVX2 inline __m128i fold(__m256i sums) {
-  return _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-}
-
-ZEV_TARGET_AVX2 void horizontal_opaque_row_avx2(const std::uint8_t* src, std::int16_t* dst,
-                                                const AxisTable& table, const WeightPair2* pairs,
-                                                int shift) {
-  // Byte 4p + c of a load is channel c of its pixel p.
-  const __m128i first_from = widen_bytes({0, 4, 1, 5, 2, 6, 8, 12});
-  const __m128i second_from = widen_bytes({8, 12, 1, 5, 2, 6, 9, 13});
-  const __m128i third_from = widen_bytes({8, 12, 9, 13, 10, 14, 2, 6});
-  const __m256i first_from_two = _mm256_broadcastsi128_si256(first_from);
-  const __m256i second_from_two = _mm256_broadcastsi128_si256(second_from);
-  const __m256i third_from_two = _mm256_broadcastsi128_si256(third_from);
-  const __m128i alpha = _mm_set1_epi16(255 << kOpaqueFractionBits);
-  const __m128i half = _mm_set1_epi32(1 << (shift - 1));
-  const __m128i count = _mm_cvtsi32_si128(shift);
-  const int outputs = static_cast<int>(table.first.size());
-  const int steps = table.taps / 16;
-  const bool last_group = table.taps % 16 != 0;
-  for (int x = 0; x < outputs; ++x) {
-    const std::uint8_t* pixels = window_pixels(src, table, x);
-    __m256i first_two = _mm256_setzero_si256();
-    __m256i second_two = first_two;
-    __m256i third_two = first_two;
-#pragma GCC unroll 1
-    for (int step = 0; step < steps; ++step) {
-      const std::uint8_t* group = pixels + step * 16 * kChannels;
-      first_two = _mm256_add_epi32(first_two, multiply_two(group, first_from_two, pairs[0]));
-      second_two = _mm256_add_epi32(second_two, multiply_two(group + 8, second_from_two, pairs[1]));
-      third_two = _mm256_add_epi32(third_two, multiply_two(group + 16, third_from_two, pairs[2]));
-      pairs += kOpaqueGroupPairs;
-    }
-    __m128i first = fold(first_two);
-    __m128i second = fold(second_two);
-    __m128i third = fold(third_two);
-    if (last_group) {
-      const std::uint8_t* group = pixels + steps * 16 * kChannels;
-      first = _mm_add_epi32(first, multiply(group, first_from, pairs[0]));
-      second = _mm_add_epi32(second, multiply(group + 8, second_from, pairs[1]));
-      third = _mm_add_epi32(third, multiply(group + 16, third_from, pairs[2]));
-      pairs += kOpaqueGroupPairs;
-    }
-    // Lanes 0-2 of each register hold R, G and B; lane 3 holds R, G and B in turn.
-    const __m128i last_lanes =
-        _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_unpackhi_epi32(first, second)),
-                                        _mm_castsi128_ps(third), _MM_SHUFFLE(3, 3, 3, 2)));
-    __m128i value = _mm_add_epi32(_mm_add_epi32(first, second), _mm_add_epi32(third, last_lanes));
-    value = _mm_sra_epi32(_mm_add_epi32(value, half), count);
-    value = _mm_blend_epi16(_mm_packs_epi32(value, value), alpha, 0x08);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x * kChannels), value);
-  }
-}
-
-// Thirty-two values at a time; returns how many values it made.
+// Rows one stride apart, and rows given one by one.
 template <typename T>
-ZEV_TARGET_AVX2 int vertical_values_avx2(const T* const* rows, const std::int32_t* pairs, int taps,
-                                         int shift, std::int16_t* dst, int values) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i half = _mm256_set1_epi32(1 << (shift - 1));
-  const __m128i count = _mm_cvtsi32_si128(shift);
+struct RowStride {
+  const T* first;
+  std::size_t stride;
+  const T* operator()(int k) const { return first + static_cast<std::size_t>(k) * stride; }
+};
+
+template <typename T>
+struct RowList {
+  const T* const* rows;
+  const T* operator()(int k) const { return rows[k]; }
+};
+
+#if ZEV_SIMD_PLAIN
+
+int GroupTaps() {
+  return 0;
+}
+
+template <typename T>
+void horizontal(const T* src, const HorizontalKernel& kernel, std::int16_t* dst) {
+  const AxisTable& table = kernel.table;
+  const int shift = shift_for<T>(table.bits);
+  const int outputs = static_cast<int>(table.first.size());
+  for (int x = 0; x < outputs; ++x) {
+    std::int32_t sum[kChannels] = {0, 0, 0, 0};
+    add_taps(window_pixels(src, table, x), window_weights(table, x), 0, table.taps, sum);
+    for (int c = 0; c < kChannels; ++c) {
+      dst[x * kChannels + c] = to_working(sum[c], shift);
+    }
+  }
+}
+
+template <typename T>
+void vertical(const T* const* rows, const VerticalKernel& kernel, int n, int values,
+              std::int16_t* dst) {
+  const AxisTable& table = kernel.table;
+  vertical_values(rows, window_weights(table, n), table.taps, shift_for<T>(table.bits), dst, 0,
+                  values);
+}
+
+template <typename Rows>
+void sums_of(Rows rows, const std::int64_t* weights, int taps, int values, std::int64_t* sums) {
+  std::fill(sums, sums + values, 0);
+  for (int k = 0; k < taps; ++k) {
+    const auto* row = rows(k);
+    for (int v = 0; v < values; ++v) {
+      sums[v] += weights[k] * row[v];
+    }
+  }
+}
+
+void Premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Rgba p = src[i];
+    const unsigned a = p.a;
+    std::int16_t* out = dst + i * kChannels;
+    out[0] = static_cast<std::int16_t>((p.r * a + 2) >> 2);
+    out[1] = static_cast<std::int16_t>((p.g * a + 2) >> 2);
+    out[2] = static_cast<std::int16_t>((p.b * a + 2) >> 2);
+    out[3] = static_cast<std::int16_t>((a * 255 + 2) >> 2);
+  }
+}
+
+#else
+
+// Vectors of up to sixteen int16 values: a horizontal step then takes at most eight taps,
+// which every padded window holds a whole number of.
+using D16 = hn::CappedTag<std::int16_t, 16>;
+using D32 = hn::Repartition<std::int32_t, D16>;
+using V16 = hn::Vec<D16>;
+using V32 = hn::Vec<D32>;
+
+// Lane i: a[2i] * w0 + a[2i + 1] * w1 for the weight pair (w0, w1) in lane i, exactly.
+#if HWY_ARCH_X86
+template <size_t N>
+hn::Vec128<std::int32_t, N / 2> pair_sums(hn::Vec128<std::int16_t, N> a,
+                                          hn::Vec128<std::int32_t, N / 2> pairs) {
+  return hn::Vec128<std::int32_t, N / 2>{_mm_madd_epi16(a.raw, pairs.raw)};
+}
+#if HWY_TARGET <= HWY_AVX2
+hn::Vec256<std::int32_t> pair_sums(hn::Vec256<std::int16_t> a, hn::Vec256<std::int32_t> pairs) {
+  return hn::Vec256<std::int32_t>{_mm256_madd_epi16(a.raw, pairs.raw)};
+}
+#endif
+#else
+V32 pair_sums(V16 a, V32 pairs) {
+  const D32 d32;
+  const V32 a_even = hn::ShiftRight<16>(hn::ShiftLeft<16>(hn::BitCast(d32, a)));
+  const V32 b_even = hn::ShiftRight<16>(hn::ShiftLeft<16>(pairs));
+  const V32 a_odd = hn::ShiftRight<16>(hn::BitCast(d32, a));
+  const V32 b_odd = hn::ShiftRight<16>(pairs);
+  return hn::Add(hn::Mul(a_even, b_even), hn::Mul(a_odd, b_odd));
+}
+#endif
+
+V16 load_values(const std::int16_t* p) {
+  return hn::LoadU(D16(), p);
+}
+V16 load_values(const std::uint8_t* p) {
+  return hn::PromoteTo(D16(), hn::LoadU(hn::Rebind<std::uint8_t, D16>(), p));
+}
+
+template <class V>
+V round_shift(V sum, int shift) {
+  return hn::ShiftRightSame(hn::Add(sum, hn::Set(hn::DFromV<V>(), 1 << (shift - 1))), shift);
+}
+
+// The four channel sums of a vector of them, one per 128-bit block.
+template <class V>
+auto fold_blocks(V sum) {
+  if constexpr (hn::MaxLanes(hn::DFromV<V>()) == 8) {
+    return hn::Add(hn::LowerHalf(sum), hn::UpperHalf(hn::FixedTag<std::int32_t, 4>(), sum));
+  } else {
+    return sum;
+  }
+}
+
+int GroupTaps() {
+  return static_cast<int>(hn::Lanes(D16()) / 2);
+}
+
+// A step of G = lanes / 2 taps loads two vectors, a (taps 0 to G / 2 - 1) and b (the
+// rest), and interleaves them within each 128-bit block: block j of the lower half then
+// holds the channels of taps 2j and 2j + G / 2 side by side, the upper half those of taps
+// 2j + 1 and 2j + 1 + G / 2. horizontal_kernel lays out the weight pairs to match.
+template <typename T>
+void horizontal(const T* src, const HorizontalKernel& kernel, std::int16_t* dst) {
+  const D16 d16;
+  const D32 d32;
+  const hn::FixedTag<std::int32_t, 4> d4;
+  const AxisTable& table = kernel.table;
+  const int shift = shift_for<T>(table.bits);
+  const auto lanes = static_cast<int>(hn::Lanes(d16));
+  const int group = lanes / 2;
+  const int groups = table.taps / group;
+  const int outputs = static_cast<int>(table.first.size());
+  const std::int32_t* pairs = kernel.pairs.data();
+  for (int x = 0; x < outputs; ++x) {
+    const T* pixels = window_pixels(src, table, x);
+    V32 sum_a = hn::Zero(d32);
+    V32 sum_b = hn::Zero(d32);
+    for (int g = 0; g < groups; ++g) {
+      const V16 a = load_values(pixels + g * group * kChannels);
+      const V16 b = load_values(pixels + g * group * kChannels + lanes);
+      sum_a = hn::Add(sum_a, pair_sums(hn::InterleaveLower(d16, a, b), hn::LoadU(d32, pairs)));
+      sum_b =
+          hn::Add(sum_b, pair_sums(hn::InterleaveUpper(d16, a, b), hn::LoadU(d32, pairs + group)));
+      pairs += lanes;
+    }
+    hn::Vec<decltype(d4)> four = fold_blocks(hn::Add(sum_a, sum_b));
+    if (groups * group < table.taps) {  // only for pictures narrower than a padded window
+      alignas(16) std::int32_t tail[kChannels] = {0, 0, 0, 0};
+      add_taps(pixels, window_weights(table, x), groups * group, table.taps, tail);
+      four = hn::Add(four, hn::Load(d4, tail));
+    }
+    const hn::Rebind<std::int16_t, decltype(d4)> d4_16;
+    hn::StoreU(hn::DemoteTo(d4_16, round_shift(four, shift)), d4_16, dst + x * kChannels);
+  }
+}
+
+// Values v of two rows side by side, multiplied by a pair of weights: within each block
+// the interleaved halves hold values 0-3 and 4-7, which the saturating pack puts back in
+// order.
+template <typename T>
+void vertical(const T* const* rows, const VerticalKernel& kernel, int n, int values,
+              std::int16_t* dst) {
+  const D16 d16;
+  const D32 d32;
+  const auto lanes = static_cast<int>(hn::Lanes(d16));
+  const AxisTable& table = kernel.table;
+  const int taps = table.taps;
+  const int shift = shift_for<T>(table.bits);
+  const std::int32_t* pairs =
+      kernel.pairs.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>((taps + 1) / 2);
   int v = 0;
-  for (; v + 32 <= values; v += 32) {
-    __m256i sum[4] = {zero, zero, zero, zero};
+  for (; v + 2 * lanes <= values; v += 2 * lanes) {
+    V32 sum[4] = {hn::Zero(d32), hn::Zero(d32), hn::Zero(d32), hn::Zero(d32)};
     for (int k = 0; k < taps; k += 2) {
       const T* a = rows[k] + v;
       const T* b = (k + 1 < taps ? rows[k + 1] : rows[k]) + v;
-      const __m256i w = _mm256_set1_epi32(pairs[k / 2]);
-      __m256i lanes[4];
-      if constexpr (sizeof(T) == 1) {
-        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-        const __m256i low = _mm256_unpacklo_epi8(va, vb);
-        const __m256i high = _mm256_unpackhi_epi8(va, vb);
-        lanes[0] = _mm256_unpacklo_epi8(low, zero);   // values 0-3 | 16-19
-        lanes[1] = _mm256_unpackhi_epi8(low, zero);   // 4-7 | 20-23
-        lanes[2] = _mm256_unpacklo_epi8(high, zero);  // 8-11 | 24-27
-        lanes[3] = _mm256_unpackhi_epi8(high, zero);  // 12-15 | 28-31
-      } else {
-        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 16));
-        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 16));
-        lanes[0] = _mm256_unpacklo_epi16(a0, b0);  // values 0-3 | 8-11
-        lanes[1] = _mm256_unpackhi_epi16(a0, b0);  // 4-7 | 12-15
-        lanes[2] = _mm256_unpacklo_epi16(a1, b1);  // 16-19 | 24-27
-        lanes[3] = _mm256_unpackhi_epi16(a1, b1);  // 20-23 | 28-31
-      }
-      for (int q = 0; q < 4; ++q) {
-        sum[q] = _mm256_add_epi32(sum[q], _mm256_madd_epi16(lanes[q], w));
+      const V32 w = hn::Set(d32, pairs[k / 2]);
+      for (int h = 0; h < 2; ++h) {
+        const V16 va = load_values(a + h * lanes);
+        const V16 vb = load_values(b + h * lanes);
+        sum[2 * h] = hn::Add(sum[2 * h], pair_sums(hn::InterleaveLower(d16, va, vb), w));
+        sum[2 * h + 1] = hn::Add(sum[2 * h + 1], pair_sums(hn::InterleaveUpper(d16, va, vb), w));
       }
     }
-    for (__m256i& s : sum) {
-      s = _mm256_sra_epi32(_mm256_add_epi32(s, half), count);
-    }
-    const __m256i first = _mm256_packs_epi32(sum[0], sum[1]);
-    const __m256i second = _mm256_packs_epi32(sum[2], sum[3]);
-    __m256i* out = reinterpret_cast<__m256i*>(dst + v);
-    if constexpr (sizeof(T) == 1) {
-      // first holds values 0-7 | 16-23, second 8-15 | 24-31.
-      _mm256_storeu_si256(out, _mm256_permute2x128_si256(first, second, 0x20));
-      _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(first, second, 0x31));
-    } else {
-      _mm256_storeu_si256(out, first);
-      _mm256_storeu_si256(out + 1, second);
+    for (int h = 0; h < 2; ++h) {
+      hn::StoreU(hn::ReorderDemote2To(d16, round_shift(sum[2 * h], shift),
+                                      round_shift(sum[2 * h + 1], shift)),
+                 d16, dst + v + h * lanes);
     }
   }
-  return v;
+  vertical_values(rows, window_weights(table, n), taps, shift, dst, v, values);
 }
 
-#endif  // ZEV_CAN_COMPILE_AVX2
+using D64 = hn::CappedTag<std::int64_t, 4>;
+using V64 = hn::Vec<D64>;
 
-#endif  // __SSE2__
-
-// One horizontal pass over rows of T at a vector width. For four pixels it holds, per
-// output pixel and group of four taps, the weight pairs (w0, w2) and (w1, w3), matching
-// the lanes that load_four_pixels and the unpacks below produce; for eight, the weight
-// registers of horizontal_row_avx2 (working values) or horizontal_opaque_row_avx2 (8-bit
-// values, which a pass reads only from opaque pictures).
-template <typename T>
-class HorizontalKernel {
- public:
-  HorizontalKernel(const AxisTable& table, VectorWidth vectors)
-      : table_(table),
-        shift_(shift_for<T>(table.bits)),
-        eight_(vectors == VectorWidth::eight_pixels && table.taps % 8 == 0),
-        four_(vectors != VectorWidth::one_pixel && !eight_) {
-#if defined(__SSE2__)
-    const int outputs = static_cast<int>(table.first.size());
-    for (int x = 0; x < outputs && (eight_ || four_); ++x) {
-      const std::int16_t* w = window_weights(table, x);
-      if (eight_ && sizeof(T) == 1) {  // 8-bit rows come only from opaque pictures
-        add_opaque_pairs(w);
-      } else if (eight_) {
-        for (int k = 0; k < table.taps; k += 8) {
-          wide_pairs_.push_back(weight_pair2(w[k], w[k + 4], w[k + 2], w[k + 6]));
-          wide_pairs_.push_back(weight_pair2(w[k + 1], w[k + 5], w[k + 3], w[k + 7]));
-        }
-      } else {
-        for (int k = 0; k + 4 <= table.taps; k += 4) {
-          pairs_.push_back(weight_pair(w[k], w[k + 2]));
-          pairs_.push_back(weight_pair(w[k + 1], w[k + 3]));
-        }
-      }
-    }
-#endif
-  }
-
-  void run(const T* src, std::int16_t* dst) const {
-#if defined(ZEV_CAN_COMPILE_AVX2)
-    if (eight_) {
-      if constexpr (sizeof(T) == 1) {
-        horizontal_opaque_row_avx2(src, dst, table_, wide_pairs_.data(), shift_);
-      } else {
-        horizontal_row_avx2(src, dst, table_, wide_pairs_.data(), shift_);
-      }
-      return;
-    }
-#endif
-#if defined(__SSE2__)
-    if (four_) {
-      run_fours(src, dst);
-      return;
-    }
-#endif
-    const int outputs = static_cast<int>(table_.first.size());
-    for (int x = 0; x < outputs; ++x) {
-      std::int32_t sum[kChannels] = {0, 0, 0, 0};
-      add_taps(window_pixels(src, table_, x), window_weights(table_, x), 0, table_.taps, sum);
-      for (int c = 0; c < kChannels; ++c) {
-        dst[x * kChannels + c] = to_working(sum[c], shift_);
-      }
-    }
-  }
-
- private:
-#if defined(__SSE2__)
-  // The weight registers of horizontal_opaque_row_avx2 for one window: per step of
-  // sixteen taps, one register of pairs for both groups of eight, the first in the low
-  // half; a last group of eight alone has its pairs in the low half.
-  void add_opaque_pairs(const std::int16_t* w) {
-    const auto put = [&](int group, int r, std::int32_t* lanes) {
-      for (int slot = 0; slot < 4; ++slot) {
-        const auto& taps = kOpaqueTapPairs[r][slot];
-        lanes[slot] = pair_value(w[group * 8 + taps[0]], w[group * 8 + taps[1]]);
-      }
-    };
-    const int groups = table_.taps / 8;
-    for (int group = 0; group < groups; group += 2) {
-      for (int r = 0; r < kOpaqueGroupPairs; ++r) {
-        WeightPair2 pair{};
-        put(group, r, pair.lanes);
-        if (group + 1 < groups) {
-          put(group + 1, r, pair.lanes + 4);
-        }
-        wide_pairs_.push_back(pair);
-      }
-    }
-  }
-
-  void run_fours(const T* src, std::int16_t* dst) const {
-    const int outputs = static_cast<int>(table_.first.size());
-    const int groups = table_.taps / 4;
-    const WeightPair* pairs = pairs_.data();
-    for (int x = 0; x < outputs; ++x) {
-      const T* pixels = window_pixels(src, table_, x);
-      __m128i sum_a = _mm_setzero_si128();
-      __m128i sum_b = _mm_setzero_si128();
-      for (int g = 0; g < groups; ++g) {
-        __m128i p01;
-        __m128i p23;
-        load_four_pixels(pixels + g * 16, p01, p23);
-        // (r0 r2 g0 g2 b0 b2 a0 a2) and (r1 r3 g1 g3 b1 b3 a1 a3): pmaddwd then sums
-        // each channel over two taps.
-        const __m128i even = _mm_unpacklo_epi16(p01, p23);
-        const __m128i odd = _mm_unpackhi_epi16(p01, p23);
-        sum_a = _mm_add_epi32(sum_a, _mm_madd_epi16(even, load(pairs[0])));
-        sum_b = _mm_add_epi32(sum_b, _mm_madd_epi16(odd, load(pairs[1])));
-        pairs += 2;
-      }
-      __m128i sum = _mm_add_epi32(sum_a, sum_b);
-      if (groups * 4 < table_.taps) {  // only for pictures narrower than the padded window
-        alignas(16) std::int32_t tail[kChannels] = {0, 0, 0, 0};
-        add_taps(pixels, window_weights(table_, x), groups * 4, table_.taps, tail);
-        sum = _mm_add_epi32(sum, _mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
-      }
-      const __m128i value = round_shift(sum, shift_);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x * kChannels),
-                       _mm_packs_epi32(value, value));
-    }
-  }
-
-  std::vector<WeightPair> pairs_;
-  std::vector<WeightPair2> wide_pairs_;
-#endif
-  const AxisTable& table_;
-  int shift_;
-  bool eight_;
-  bool four_;
-};
-
-// One vertical pass over rows of T at a vector width. Per output row it holds the weight
-// pairs (w0, w1), (w2, w3), ...; an odd last tap pairs with a copy of its own row under
-// weight 0. Its set-up has the shape of HorizontalKernel's, a twin on purpose: the pairs
-// are laid out for other unpacks.
-template <typename T>
-class VerticalKernel {
- public:
-  VerticalKernel(const AxisTable& table, VectorWidth vectors)
-      : table_(table),
-        shift_(shift_for<T>(table.bits)),
-        pair_count_((table.taps + 1) / 2),
-        vectors_(vectors) {
-    const int outputs = static_cast<int>(table.first.size());
-    for (int y = 0; y < outputs && vectors != VectorWidth::one_pixel; ++y) {
-      const std::int16_t* w = window_weights(table, y);
-      for (int k = 0; k < table.taps; k += 2) {
-        pairs_.push_back(pair_value(w[k], k + 1 < table.taps ? w[k + 1] : std::int16_t{0}));
-      }
-    }
-  }
-
-  // Output row y of `values` values from the rows rows[0..taps).
-  void run(const T* const* rows, int y, std::int16_t* dst, int values) const {
-    int v = 0;
-#if defined(ZEV_CAN_COMPILE_AVX2)
-    if (vectors_ == VectorWidth::eight_pixels) {
-      v = vertical_values_avx2(rows, pairs(y), table_.taps, shift_, dst, values);
-    }
-#endif
-#if defined(__SSE2__)
-    if (vectors_ != VectorWidth::one_pixel) {
-      v = run_fours(rows, y, dst, v, values);
-    }
-#endif
-    vertical_values(rows, window_weights(table_, y), table_.taps, shift_, dst, v, values);
-  }
-
- private:
-  const std::int32_t* pairs(int y) const {
-    return pairs_.data() + static_cast<std::size_t>(y) * pair_count_;
-  }
-
-#if defined(__SSE2__)
-  // Sixteen values at a time from value v on; returns where it stopped.
-  int run_fours(const T* const* rows, int y, std::int16_t* dst, int v, int values) const {
-    const int taps = table_.taps;
-    const std::int32_t* weight_pairs = pairs(y);
-    for (; v + 16 <= values; v += 16) {
-      __m128i sum[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
-                        _mm_setzero_si128()};
-      for (int k = 0; k < taps; k += 2) {
-        const T* second = k + 1 < taps ? rows[k + 1] : rows[k];
-        __m128i lanes[4];
-        interleave_rows(rows[k] + v, second + v, lanes);
-        const __m128i w = _mm_set1_epi32(weight_pairs[k / 2]);
-        for (int q = 0; q < 4; ++q) {
-          sum[q] = _mm_add_epi32(sum[q], _mm_madd_epi16(lanes[q], w));
-        }
-      }
-      const __m128i low = _mm_packs_epi32(round_shift(sum[0], shift_), round_shift(sum[1], shift_));
-      const __m128i high =
-          _mm_packs_epi32(round_shift(sum[2], shift_), round_shift(sum[3], shift_));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + v), low);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + v + 8), high);
-    }
-    return v;
-  }
-#endif
-
-  const AxisTable& table_;
-  int shift_;
-  int pair_count_;
-  VectorWidth vectors_;
-  std::vector<std::int32_t> pairs_;
-};
-
-}  // namespace
-
-template <typename T>
-bool run_horizontal(const RowSource<T>& source, int first_row, int rows, const AxisTable& table,
-                    VectorWidth vectors, std::int16_t* dst, std::size_t stride) {
-  const HorizontalKernel<T> kernel(table, vectors);
-  for (int y = 0; y < rows; ++y) {
-    const T* row = source(first_row + y);
-    if (row == nullptr) {
-      return false;
-    }
-    kernel.run(row, dst + static_cast<std::size_t>(y) * stride);
-  }
-  return true;
+V64 load_wide(const std::int16_t* p) {
+  const D64 d64;
+  const hn::Rebind<std::int32_t, D64> d32;
+  return hn::PromoteTo(d64, hn::PromoteTo(d32, hn::LoadU(hn::Rebind<std::int16_t, D64>(), p)));
+}
+V64 load_wide(const std::uint8_t* p) {
+  const D64 d64;
+  const hn::Rebind<std::int32_t, D64> d32;
+  return hn::PromoteTo(d64, hn::PromoteTo(d32, hn::LoadU(hn::Rebind<std::uint8_t, D64>(), p)));
 }
 
-template <typename T>
-void run_vertical(const RowSource<T>& source, int values, const AxisTable& table,
-                  VectorWidth vectors, std::int16_t* dst) {
-  const VerticalKernel<T> kernel(table, vectors);
-  std::vector<const T*> rows(static_cast<std::size_t>(table.taps));
-  const int outputs = static_cast<int>(table.first.size());
+// Weights fit in int32, so the signed 32 x 32 -> 64-bit product of the low halves is exact.
+V64 times(V64 values, V64 weight) {
+  const hn::Repartition<std::int32_t, D64> d32;
+  return hn::MulEven(hn::BitCast(d32, values), hn::BitCast(d32, weight));
+}
+
+// Four vectors of values at a time, each row read in pieces while the sums stay in
+// registers; then a vector at a time, in two sums (even and odd rows) so that one addition
+// need not wait for the last: a picture one pixel wide has nothing else to do.
+template <typename Rows>
+void sums_of(Rows rows, const std::int64_t* weights, int taps, int values, std::int64_t* sums) {
+  const D64 d64;
+  const auto lanes = static_cast<int>(hn::Lanes(d64));
+  int v = 0;
+  for (; v + 4 * lanes <= values; v += 4 * lanes) {
+    V64 sum[4] = {hn::Zero(d64), hn::Zero(d64), hn::Zero(d64), hn::Zero(d64)};
+    for (int k = 0; k < taps; ++k) {
+      const auto* row = rows(k) + v;
+      const V64 w = hn::Set(d64, weights[k]);
+      for (int b = 0; b < 4; ++b) {
+        sum[b] = hn::Add(sum[b], times(load_wide(row + b * lanes), w));
+      }
+    }
+    for (int b = 0; b < 4; ++b) {
+      hn::StoreU(sum[b], d64, sums + v + b * lanes);
+    }
+  }
+  for (; v < values; v += lanes) {
+    V64 even = hn::Zero(d64);
+    V64 odd = hn::Zero(d64);
+    int k = 0;
+    for (; k + 2 <= taps; k += 2) {
+      even = hn::Add(even, times(load_wide(rows(k) + v), hn::Set(d64, weights[k])));
+      odd = hn::Add(odd, times(load_wide(rows(k + 1) + v), hn::Set(d64, weights[k + 1])));
+    }
+    if (k < taps) {
+      even = hn::Add(even, times(load_wide(rows(k) + v), hn::Set(d64, weights[k])));
+    }
+    hn::StoreU(hn::Add(even, odd), d64, sums + v);
+  }
+}
+
+// Each pixel's alpha in its four lanes, 255 in place of the alpha lane; products stay
+// below 65536, so the low 16 bits are exact.
+void Premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
+  const hn::CappedTag<std::uint16_t, 16> d16;
+  const hn::Rebind<std::uint8_t, decltype(d16)> d8;
+  const hn::Repartition<std::uint64_t, decltype(d16)> d64;
+  const hn::RebindToSigned<decltype(d16)> di16;
+  const std::size_t pixels = hn::Lanes(d16) / kChannels;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(src);
+  std::size_t i = 0;
+  for (; i + pixels <= count; i += pixels) {
+    const auto values = hn::PromoteTo(d16, hn::LoadU(d8, bytes + i * kChannels));
+    const auto alpha = hn::ShiftRight<48>(hn::BitCast(d64, values));
+    const auto factor =
+        hn::Or(hn::Or(alpha, hn::ShiftLeft<16>(alpha)),
+               hn::Or(hn::ShiftLeft<32>(alpha), hn::Set(d64, std::uint64_t{255} << 48)));
+    const auto product = hn::Mul(values, hn::BitCast(d16, factor));
+    const auto out = hn::ShiftRight<2>(hn::Add(product, hn::Set(d16, 2)));
+    hn::StoreU(hn::BitCast(di16, out), di16, dst + i * kChannels);
+  }
+  for (; i < count; ++i) {
+    const Rgba p = src[i];
+    const unsigned a = p.a;
+    std::int16_t* out = dst + i * kChannels;
+    out[0] = static_cast<std::int16_t>((p.r * a + 2) >> 2);
+    out[1] = static_cast<std::int16_t>((p.g * a + 2) >> 2);
+    out[2] = static_cast<std::int16_t>((p.b * a + 2) >> 2);
+    out[3] = static_cast<std::int16_t>((a * 255 + 2) >> 2);
+  }
+}
+
+#endif  // ZEV_SIMD_PLAIN
+
+void HorizontalRow8(const std::uint8_t* src, const HorizontalKernel& kernel, std::int16_t* dst) {
+  horizontal(src, kernel, dst);
+}
+void HorizontalRow16(const std::int16_t* src, const HorizontalKernel& kernel, std::int16_t* dst) {
+  horizontal(src, kernel, dst);
+}
+void VerticalRow8(const std::uint8_t* const* rows, const VerticalKernel& kernel, int n, int values,
+                  std::int16_t* dst) {
+  vertical(rows, kernel, n, values, dst);
+}
+void VerticalRow16(const std::int16_t* const* rows, const VerticalKernel& kernel, int n, int values,
+                   std::int16_t* dst) {
+  vertical(rows, kernel, n, values, dst);
+}
+void StrideSums8(const std::uint8_t* first, std::size_t stride, const std::int64_t* weights,
+                 int taps, int values, std::int64_t* sums) {
+  sums_of(RowStride<std::uint8_t>{first, stride}, weights, taps, values, sums);
+}
+void StrideSums16(const std::int16_t* first, std::size_t stride, const std::int64_t* weights,
+                  int taps, int values, std::int64_t* sums) {
+  sums_of(RowStride<std::int16_t>{first, stride}, weights, taps, values, sums);
+}
+void ListSums8(const std::uint8_t* const* rows, const std::int64_t* weights, int taps, int values,
+               std::int64_t* sums) {
+  sums_of(RowList<std::uint8_t>{rows}, weights, taps, values, sums);
+}
+void ListSums16(const std::int16_t* const* rows, const std::int64_t* weights, int taps, int values,
+                std::int64_t* sums) {
+  sums_of(RowList<std::int16_t>{rows}, weights, taps, values, sums);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace zev::render::lanczos
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace zev::render::lanczos {
+
+ZEV_SIMD_EXPORT(GroupTaps);
+ZEV_SIMD_EXPORT(HorizontalRow8);
+ZEV_SIMD_EXPORT(HorizontalRow16);
+ZEV_SIMD_EXPORT(VerticalRow8);
+ZEV_SIMD_EXPORT(VerticalRow16);
+ZEV_SIMD_EXPORT(StrideSums8);
+ZEV_SIMD_EXPORT(StrideSums16);
+ZEV_SIMD_EXPORT(ListSums8);
+ZEV_SIMD_EXPORT(ListSums16);
+ZEV_SIMD_EXPORT(Premultiply);
+
+// Per step of G taps: the pairs of the lower interleaved half, block j holding taps 2j
+// and 2j + G / 2 (in each of its four lanes), then those of the upper half, taps 2j + 1
+// and 2j + 1 + G / 2.
+HorizontalKernel horizontal_kernel(AxisTable table) {
+  HorizontalKernel kernel{std::move(table), ZEV_SIMD_CALL(GroupTaps)(), {}};
+  const AxisTable& t = kernel.table;
+  const int group = kernel.group_taps;
+  const int outputs = static_cast<int>(t.first.size());
+  for (int x = 0; x < outputs && group > 0; ++x) {
+    const std::int16_t* w = t.weights.data() + static_cast<std::size_t>(x) * t.taps;
+    for (int g = 0; g + group <= t.taps; g += group) {
+      for (int half = 0; half < 2; ++half) {
+        for (int j = 0; j < group / 4; ++j) {
+          const int tap = g + 2 * j + half;
+          kernel.pairs.insert(kernel.pairs.end(), 4, weight_pair(w[tap], w[tap + group / 2]));
+        }
+      }
+    }
+  }
+  return kernel;
+}
+
+VerticalKernel vertical_kernel(AxisTable table) {
+  VerticalKernel kernel{std::move(table), {}};
+  const AxisTable& t = kernel.table;
+  const int outputs = static_cast<int>(t.first.size());
   for (int n = 0; n < outputs; ++n) {
-    const int first = table.first[static_cast<std::size_t>(n)];
-    for (int k = 0; k < table.taps; ++k) {
-      rows[static_cast<std::size_t>(k)] = source(first + k);
+    const std::int16_t* w = t.weights.data() + static_cast<std::size_t>(n) * t.taps;
+    for (int k = 0; k < t.taps; k += 2) {
+      kernel.pairs.push_back(weight_pair(w[k], k + 1 < t.taps ? w[k + 1] : std::int16_t{0}));
     }
-    kernel.run(rows.data(), n, dst + static_cast<std::size_t>(n) * values, values);
   }
+  return kernel;
 }
 
-template bool run_horizontal(const RowSource<std::uint8_t>&, int, int, const AxisTable&,
-                             VectorWidth, std::int16_t*, std::size_t);
-template bool run_horizontal(const RowSource<std::int16_t>&, int, int, const AxisTable&,
-                             VectorWidth, std::int16_t*, std::size_t);
-template void run_vertical(const RowSource<std::uint8_t>&, int, const AxisTable&, VectorWidth,
-                           std::int16_t*);
-template void run_vertical(const RowSource<std::int16_t>&, int, const AxisTable&, VectorWidth,
-                           std::int16_t*);
+void horizontal_row(const std::uint8_t* src, const HorizontalKernel& kernel, std::int16_t* dst) {
+  ZEV_SIMD_CALL(HorizontalRow8)(src, kernel, dst);
+}
+void horizontal_row(const std::int16_t* src, const HorizontalKernel& kernel, std::int16_t* dst) {
+  ZEV_SIMD_CALL(HorizontalRow16)(src, kernel, dst);
+}
+void vertical_row(const std::uint8_t* const* rows, const VerticalKernel& kernel, int n, int values,
+                  std::int16_t* dst) {
+  ZEV_SIMD_CALL(VerticalRow8)(rows, kernel, n, values, dst);
+}
+void vertical_row(const std::int16_t* const* rows, const VerticalKernel& kernel, int n, int values,
+                  std::int16_t* dst) {
+  ZEV_SIMD_CALL(VerticalRow16)(rows, kernel, n, values, dst);
+}
+void wide_sums(const std::uint8_t* first, std::size_t stride, const std::int64_t* weights, int taps,
+               int values, std::int64_t* sums) {
+  ZEV_SIMD_CALL(StrideSums8)(first, stride, weights, taps, values, sums);
+}
+void wide_sums(const std::int16_t* first, std::size_t stride, const std::int64_t* weights, int taps,
+               int values, std::int64_t* sums) {
+  ZEV_SIMD_CALL(StrideSums16)(first, stride, weights, taps, values, sums);
+}
+void wide_sums(const std::uint8_t* const* rows, const std::int64_t* weights, int taps, int values,
+               std::int64_t* sums) {
+  ZEV_SIMD_CALL(ListSums8)(rows, weights, taps, values, sums);
+}
+void wide_sums(const std::int16_t* const* rows, const std::int64_t* weights, int taps, int values,
+               std::int64_t* sums) {
+  ZEV_SIMD_CALL(ListSums16)(rows, weights, taps, values, sums);
+}
+void premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
+  ZEV_SIMD_CALL(Premultiply)(src, dst, count);
+}
 
 }  // namespace zev::render::lanczos
+#endif  // HWY_ONCE

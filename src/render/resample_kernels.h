@@ -1,21 +1,22 @@
 #pragma once
-// The inner loops of resampling with int16 weights: a horizontal and a vertical pass
-// over rows of 8-bit or working values (four per pixel), written three times, for one
-// pixel at a time, for SSE2 (pmaddwd on pairs of taps) and for AVX2 (eight taps or
-// thirty-two values at a time). A vector width picks the loops; the sums are exact
-// integers that cannot overflow, so every width gives the same values.
+// The inner loops of resampling: the horizontal and vertical passes with int16 weights
+// over rows of 8-bit or working values (four per pixel), the sums of wide weights, and
+// premultiplication. Each is written once against Highway's vectors (simd_dispatch.h) and
+// runs on the widest target the processor has. The int16 passes sum pairs of taps, int16
+// times int16 into int32, the wide sums int32 weights times values into int64: exact
+// integers that cannot overflow, so every target gives the same values.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <vector>
 
 #include "render/lanczos_weights.h"
-#include "render/vector_width.h"
+#include "render/raster.h"
 
 namespace zev::render::lanczos {
 
-constexpr int kChannels = 4;
+constexpr int kChannels = 4;  // values per pixel: red, green, blue, alpha
 
 // The shift from a pass's sums to working values: sums over 8-bit values carry `bits`
 // fraction bits, of which the opaque working value keeps six.
@@ -30,31 +31,55 @@ inline std::int16_t to_working(std::int64_t sum, int shift) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767));
 }
 
-// Rows of T by index (8-bit values or working values); nullptr ends a pass.
-template <typename T>
-using RowSource = std::function<const T*(int row)>;
+// Two int16 weights in one int32, the first in the low half: a pair of taps.
+inline std::int32_t weight_pair(std::int16_t low, std::int16_t high) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint16_t>(low) |
+      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
+}
 
-// The horizontal pass of `table` (all output pixels of the axis) over the rows
-// [first_row, first_row + rows), written to `dst` one row every `stride` values. False
-// when the source gives no row. Rows of 8-bit values must be opaque: their alpha is not
-// summed but known.
-template <typename T>
-bool run_horizontal(const RowSource<T>& source, int first_row, int rows, const AxisTable& table,
-                    VectorWidth vectors, std::int16_t* dst, std::size_t stride);
+// A table of horizontal windows with its weights laid out as pairs for the running
+// target, which sums `group_taps` taps per step (0 where it goes one tap at a time).
+struct HorizontalKernel {
+  AxisTable table;
+  int group_taps = 0;
+  std::vector<std::int32_t> pairs;
+};
 
-// The vertical pass of `table`: one output row of `values` values per window, written
-// one after the other to `dst`.
-template <typename T>
-void run_vertical(const RowSource<T>& source, int values, const AxisTable& table,
-                  VectorWidth vectors, std::int16_t* dst);
+HorizontalKernel horizontal_kernel(AxisTable table);
 
-extern template bool run_horizontal(const RowSource<std::uint8_t>&, int, int, const AxisTable&,
-                                    VectorWidth, std::int16_t*, std::size_t);
-extern template bool run_horizontal(const RowSource<std::int16_t>&, int, int, const AxisTable&,
-                                    VectorWidth, std::int16_t*, std::size_t);
-extern template void run_vertical(const RowSource<std::uint8_t>&, int, const AxisTable&,
-                                  VectorWidth, std::int16_t*);
-extern template void run_vertical(const RowSource<std::int16_t>&, int, const AxisTable&,
-                                  VectorWidth, std::int16_t*);
+// Every output pixel of the table from one row of values.
+void horizontal_row(const std::uint8_t* src, const HorizontalKernel& kernel, std::int16_t* dst);
+void horizontal_row(const std::int16_t* src, const HorizontalKernel& kernel, std::int16_t* dst);
+
+// A table of vertical windows with the weight pairs (w0, w1), (w2, w3), ... of each; an
+// odd last tap pairs with its own row under weight 0.
+struct VerticalKernel {
+  AxisTable table;
+  std::vector<std::int32_t> pairs;
+};
+
+VerticalKernel vertical_kernel(AxisTable table);
+
+// Output row n of the table, `values` values, from the rows rows[0..taps).
+void vertical_row(const std::uint8_t* const* rows, const VerticalKernel& kernel, int n, int values,
+                  std::int16_t* dst);
+void vertical_row(const std::int16_t* const* rows, const VerticalKernel& kernel, int n, int values,
+                  std::int16_t* dst);
+
+// sums[v] = the sum over k < taps of weights[k] * row k's value v, for v < values (a
+// multiple of four); row k starts at first + k * stride. Weights must fit in int32.
+void wide_sums(const std::uint8_t* first, std::size_t stride, const std::int64_t* weights, int taps,
+               int values, std::int64_t* sums);
+void wide_sums(const std::int16_t* first, std::size_t stride, const std::int64_t* weights, int taps,
+               int values, std::int64_t* sums);
+// The same over rows given one by one.
+void wide_sums(const std::uint8_t* const* rows, const std::int64_t* weights, int taps, int values,
+               std::int64_t* sums);
+void wide_sums(const std::int16_t* const* rows, const std::int64_t* weights, int taps, int values,
+               std::int64_t* sums);
+
+// Premultiplies `count` pixels: colour * alpha / 4 and alpha * 255 / 4, rounded.
+void premultiply(const Rgba* src, std::int16_t* dst, std::size_t count);
 
 }  // namespace zev::render::lanczos

@@ -3,15 +3,104 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "render/lanczos_weights.h"
 
-#if defined(ZEV_CAN_COMPILE_AVX2)
-#include <immintrin.h>
+#ifndef ZEV_RENDER_SAMPLED_KERNEL_ROUNDING
+#define ZEV_RENDER_SAMPLED_KERNEL_ROUNDING
+namespace zev::render::lanczos {
+// What rounding a window's taps needs: the samples (value and step to the next, side by
+// side), the distance numerator of the first tap and the step between taps.
+struct Rounding {
+  const double* samples;
+  double last;       // the last sample's index
+  double to_sample;  // samples per unit of the numerator
+  double first_numerator;
+  double step;
+  double scale;
+};
+}  // namespace zev::render::lanczos
 #endif
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "render/sampled_kernel.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "render/simd_dispatch.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace zev::render::lanczos {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if !ZEV_SIMD_PLAIN
+// The values and the steps of the samples at `below`: pairs loaded 128 bits at a time and
+// unpacked (one gather each would cost more).
+template <class D, class VI>
+void load_samples(D d, const double* samples, VI below, hn::Vec<D>& value, hn::Vec<D>& step) {
+  alignas(32) std::int64_t at[4];
+  hn::Store(below, hn::RebindToSigned<D>(), at);
+  const hn::Full128<double> d2;
+  const auto p0 = hn::LoadU(d2, samples + 2 * at[0]);
+  const auto p1 = hn::LoadU(d2, samples + 2 * at[1]);
+  if constexpr (hn::MaxLanes(D()) == 4) {
+    const auto even = hn::Combine(d, hn::LoadU(d2, samples + 2 * at[2]), p0);
+    const auto odd = hn::Combine(d, hn::LoadU(d2, samples + 2 * at[3]), p1);
+    value = hn::InterleaveLower(d, even, odd);
+    step = hn::InterleaveUpper(d, even, odd);
+  } else {
+    value = hn::InterleaveLower(d, p0, p1);
+    step = hn::InterleaveUpper(d, p0, p1);
+  }
+}
+#endif
+
+// Rounds the first taps of a window, a vector at a time, with the operations of the plain
+// loop (round_plain below) on each lane; returns how many it did, their sum in `sum`.
+int RoundVectors(const Rounding& job, int count, std::int64_t* out, std::int64_t* sum) {
+#if ZEV_SIMD_PLAIN
+  (void)job, (void)count, (void)out;
+  *sum = 0;
+  return 0;
+#else
+  const hn::CappedTag<double, 4> d;
+  const hn::RebindToSigned<decltype(d)> di;
+  const auto lanes = static_cast<int>(hn::Lanes(d));
+  const auto step = hn::Set(d, job.step);
+  const auto to_sample = hn::Set(d, job.to_sample);
+  const auto last = hn::Set(d, job.last);
+  const auto scale = hn::Set(d, job.scale);
+  const auto half = hn::Set(d, 0.5);
+  // Whole numbers far below 2^53: every product and sum here is exact.
+  auto numerators = hn::Add(hn::Set(d, job.first_numerator), hn::Mul(hn::Iota(d, 0.0), step));
+  const auto advance = hn::Mul(hn::Set(d, static_cast<double>(lanes)), step);
+  auto total = hn::Zero(di);
+  int k = 0;
+  for (; k + lanes <= count; k += lanes) {
+    const auto position = hn::Min(hn::Mul(hn::Abs(numerators), to_sample), last);
+    const auto below = hn::ConvertTo(di, position);
+    const auto fraction = hn::Sub(position, hn::ConvertTo(d, below));
+    hn::Vec<decltype(d)> value;
+    hn::Vec<decltype(d)> slope;
+    load_samples(d, job.samples, below, value, slope);
+    const auto kernel = hn::Add(value, hn::Mul(fraction, slope));
+    const auto weight = hn::ConvertTo(di, hn::Floor(hn::Add(hn::Mul(kernel, scale), half)));
+    hn::StoreU(weight, di, out + k);
+    total = hn::Add(total, weight);
+    numerators = hn::Add(numerators, advance);
+  }
+  *sum = hn::GetLane(hn::SumOfLanes(di, total));
+  return k;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace zev::render::lanczos
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 namespace zev::render::lanczos {
 namespace {
 
@@ -92,74 +181,6 @@ std::int64_t round_plain(const KernelLine& line, int first, int from, int count,
   return sum;
 }
 
-#if defined(ZEV_CAN_COMPILE_AVX2)
-
-// Four taps at a time: the operations of Interpolation::at on each lane.
-class FourTaps {
- public:
-  ZEV_TARGET_AVX2 FourTaps(const KernelLine& line, int first)
-      : samples_(Interpolation(line).samples()),
-        last_(_mm256_set1_pd(Interpolation(line).last())),
-        to_sample_(_mm256_set1_pd(Interpolation(line).to_sample())),
-        step_(_mm256_set1_pd(4.0 * static_cast<double>(line.step))) {
-    const double n = numerator_at(line, first);
-    const auto s = static_cast<double>(line.step);
-    numerators_ = _mm256_setr_pd(n, n + s, n + 2.0 * s, n + 3.0 * s);
-  }
-
-  // The values of the next four taps.
-  ZEV_TARGET_AVX2 __m256d next() {
-    const __m256d distance = _mm256_andnot_pd(_mm256_set1_pd(-0.0), numerators_);
-    const __m256d position = _mm256_min_pd(_mm256_mul_pd(distance, to_sample_), last_);
-    const __m128i below = _mm256_cvttpd_epi32(position);
-    const __m256d fraction = _mm256_sub_pd(position, _mm256_cvtepi32_pd(below));
-    // {value, step} of taps 0 and 2, then of taps 1 and 3: unpacked into the values and
-    // the steps of taps 0 to 3.
-    const __m256d even =
-        _mm256_set_m128d(load(_mm_extract_epi32(below, 2)), load(_mm_cvtsi128_si32(below)));
-    const __m256d odd =
-        _mm256_set_m128d(load(_mm_extract_epi32(below, 3)), load(_mm_extract_epi32(below, 1)));
-    const __m256d value = _mm256_unpacklo_pd(even, odd);
-    const __m256d step = _mm256_unpackhi_pd(even, odd);
-    numerators_ = _mm256_add_pd(numerators_, step_);
-    return _mm256_add_pd(value, _mm256_mul_pd(fraction, step));
-  }
-
- private:
-  ZEV_TARGET_AVX2 __m128d load(int n) const { return _mm_loadu_pd(&samples_[n].value); }
-
-  const KernelSample* samples_;
-  __m256d last_;
-  __m256d to_sample_;
-  __m256d step_;
-  __m256d numerators_;
-};
-
-ZEV_TARGET_AVX2 std::int64_t round_avx2(const KernelLine& line, int first, int count, double scale,
-                                        std::int64_t* out) {
-  FourTaps taps(line, first);
-  const __m256d times = _mm256_set1_pd(scale);
-  const __m256d half = _mm256_set1_pd(0.5);
-  const __m256d magic = _mm256_set1_pd(0x1.8p52);
-  __m256i sum = _mm256_setzero_si256();
-  int k = 0;
-  for (; k + kLanes <= count; k += kLanes) {
-    const __m256d scaled = _mm256_add_pd(_mm256_mul_pd(taps.next(), times), half);
-    // A whole number w below 2^51 in magnitude: w + 1.5 * 2^52 has the bits of
-    // 1.5 * 2^52 plus w.
-    const __m256d shifted = _mm256_add_pd(_mm256_floor_pd(scaled), magic);
-    const __m256i weight =
-        _mm256_sub_epi64(_mm256_castpd_si256(shifted), _mm256_castpd_si256(magic));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), weight);
-    sum = _mm256_add_epi64(sum, weight);
-  }
-  std::int64_t lanes[kLanes];
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sum);
-  return lanes[0] + lanes[1] + lanes[2] + lanes[3] + round_plain(line, first, k, count, scale, out);
-}
-
-#endif  // ZEV_CAN_COMPILE_AVX2
-
 // The interpolated values of `count` taps on one side of the centre, from the nearest
 // outwards: the first lies p / d samples from the centre, each next one delta / d
 // further. Between samples m and m + 1 the value is value(m) + step(m) * r / d for a tap
@@ -230,15 +251,18 @@ KernelSummary summarise_kernel(const KernelLine& line, int first, int count) {
   return summary;
 }
 
+ZEV_SIMD_EXPORT(RoundVectors);
+
 std::int64_t round_kernel(const KernelLine& line, int first, int count, double scale,
-                          std::int64_t* out, VectorWidth vectors) {
-#if defined(ZEV_CAN_COMPILE_AVX2)
-  if (vectors == VectorWidth::eight_pixels) {
-    return round_avx2(line, first, count, scale, out);
-  }
-#endif
-  (void)vectors;
-  return round_plain(line, first, 0, count, scale, out);
+                          std::int64_t* out) {
+  const Interpolation kernel(line);
+  const Rounding job{
+      &kernel.samples()->value,       kernel.last(), kernel.to_sample(), numerator_at(line, first),
+      static_cast<double>(line.step), scale};
+  std::int64_t sum = 0;
+  const int done = ZEV_SIMD_CALL(RoundVectors)(job, count, out, &sum);
+  return sum + round_plain(line, first, done, count, scale, out);
 }
 
 }  // namespace zev::render::lanczos
+#endif  // HWY_ONCE

@@ -11,15 +11,13 @@
 // in whole numbers but for one division, from their count and the sum of their
 // distances past the sample. That costs one step per sample the window covers (at most
 // 24577) instead of one per tap (millions). Smaller windows are added tap by tap, in a
-// fixed order. Either way the sum comes from plain code, the same at every width, and a
-// window is walked once more for its rounded weights, one tap at a time or, with AVX2,
-// four. Every width gives the same weights, since each comes from the same operations in
-// the same order (the distance's numerator is a whole number far below 2^53, so adding
-// the step to it is exact; there is no fused multiply-add).
+// fixed order. Either way the sum comes from plain code, the same on every target, and a
+// window is walked once more for its rounded weights, a vector of taps at a time where
+// the processor has vectors. Every target gives the same weights, since each comes from the same
+// operations in the same order (the distance's numerator is a whole number far below 2^53, so
+// adding the step to it is exact; there is no fused multiply-add).
 
 #include <cstdint>
-
-#include "render/vector_width.h"
 
 namespace zev::render::lanczos {
 
@@ -44,6 +42,6 @@ KernelSummary summarise_kernel(const KernelLine& line, int first, int count);
 // out[k] = floor(v * scale + 0.5) for the kernel's value v at source pixel first + k,
 // k < count; |v * scale| must stay below 2^50. Returns the sum of out.
 std::int64_t round_kernel(const KernelLine& line, int first, int count, double scale,
-                          std::int64_t* out, VectorWidth vectors);
+                          std::int64_t* out);
 
 }  // namespace zev::render::lanczos

@@ -33,7 +33,7 @@ Raster scale_picture(const Picture& picture, const ScaleRequest& request) {
       break;
   }
   return scale_lanczos_rows(picture.pixels, request.width, request.height, request.rows,
-                            widest_vector_width(), picture.opacity);
+                            picture.opacity);
 }
 
 Raster scale_nearest(const Raster& src, int width, int height) {
@@ -68,10 +68,11 @@ SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
 }
 
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
-                         const std::function<ScaleTarget(int width, int height)>& target) {
+                         const std::function<ScaleRequest(int width, int height)>& target) {
   return read_and_scale(pictures, path, [&](const Picture& picture) {
-    const ScaleTarget wanted = target(picture.width(), picture.height());
-    return ScaleRequest{wanted.width, wanted.height, Scaling::lanczos, wanted.rows};
+    ScaleRequest wanted = target(picture.width(), picture.height());
+    wanted.scaling = Scaling::lanczos;
+    return wanted;
   });
 }
 

@@ -36,19 +36,12 @@ Raster scale_picture(const Picture& picture, const ScaleRequest& request);
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path, int width,
                          int height);
 
-// The size that a picture is scaled to, and the rows of the scaled picture wanted.
-struct ScaleTarget {
-  int width;
-  int height;
-  RowWindow rows;
-};
-
 // Converted to RGBA, then scaled with Lanczos to the size that `target` gives for the
-// picture's own width and height, of which only the rows that it names are made and
-// returned (the shape picture, whose height may follow its proportions far past the
-// image's edges).
+// picture's own width and height (its scaling is not read), of which only the rows that
+// it names are made and returned (the shape picture, whose height may follow its
+// proportions far past the image's edges).
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
-                         const std::function<ScaleTarget(int width, int height)>& target);
+                         const std::function<ScaleRequest(int width, int height)>& target);
 
 // Scaling by the nearest source pixel, for pictures stored with a palette or one bit
 // per pixel. Throws zev::Error when width or height is 0 or below.

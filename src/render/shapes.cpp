@@ -36,10 +36,10 @@ int star_point_count(const std::string& name) {
 // 2s wide; with the proportions kept, trunc(2s / (W / H)) high, the aspect ratio taken
 // first as a fraction (140 x 120 at s = 35 gives 59, not 60). A height of 0 is left for
 // the scaling to refuse.
-ScaleTarget shape_picture_size(int shape_size, bool retain_aspect_ratio, int width, int height) {
+ScaleRequest shape_picture_size(int shape_size, bool retain_aspect_ratio, int width, int height) {
   const int target_width = 2 * shape_size;
   if (!retain_aspect_ratio) {
-    return {target_width, target_width, {}};
+    return {target_width, target_width, Scaling::lanczos, {}};
   }
   const double aspect_ratio = static_cast<double>(width) / height;
   const double target_height = target_width / aspect_ratio;
@@ -48,7 +48,7 @@ ScaleTarget shape_picture_size(int shape_size, bool retain_aspect_ratio, int wid
                 std::to_string(height) + " pixels to " + std::to_string(target_width) +
                 " pixels wide");
   }
-  return {target_width, static_cast<int>(target_height), {}};
+  return {target_width, static_cast<int>(target_height), Scaling::lanczos, {}};
 }
 
 // The box [cx - s, cy - s, cx + s, cy + s].
@@ -106,7 +106,7 @@ void draw_shape_image(const RenderContext& ctx, Raster& img, int x_center, int y
   int first_row = 0;
   const SharedRaster visible =
       read_scaled(ctx.pictures, design.shape_image_path, [&](int width, int height) {
-        ScaleTarget target = shape_picture_size(shape_size, retain_aspect_ratio, width, height);
+        ScaleRequest target = shape_picture_size(shape_size, retain_aspect_ratio, width, height);
         // The scaling refuses a size of 0 before it looks at the rows.
         top = y_center - target.height / 2;
         const int first = std::clamp(-top, 0, std::max(target.height, 0));

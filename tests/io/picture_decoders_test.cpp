@@ -142,7 +142,7 @@ TEST_P(SameAsQt, PixelsPaletteAndOpacity) {
   EXPECT_TRUE(same_pixels(got.pixels, want));
   EXPECT_EQ(got.indexed, qt_indexed(want));
   EXPECT_EQ(got.opacity,
-            want.hasAlphaChannel() ? render::Opacity::unknown : render::Opacity::opaque);
+            want.hasAlphaChannel() ? render::opacity_of(got.pixels) : render::Opacity::opaque);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SameAsQt, ::testing::ValuesIn(kCodedCases),
@@ -249,6 +249,21 @@ TEST(ExifOrientation, InvalidTagsAreIgnored) {
     const QByteArray tagged = test::with_jpeg_segment(jpeg, 0xE1, QByteArray("Exif\0\0", 6) + exif);
     EXPECT_EQ(decode_picture(tagged, "t.jpg").pixels, stored) << exif.toHex().toStdString();
   }
+}
+
+// A picture is opaque when its alpha is 255 everywhere, whatever channels the file has:
+// an opaque picture and the same pixels marked otherwise scale to different bytes.
+TEST(PngTransparency, AlphaChannelAtFullOpacityIsOpaque) {
+  PngSpec spec = png(PNG_COLOR_TYPE_RGB_ALPHA, 8, false);
+  spec.width = 3;
+  spec.height = 2;
+  const auto alpha_where = [](int transparent_x) {
+    return [=](int x, int, int c) { return c == 3 ? (x == transparent_x ? 254 : 255) : 40 * x; };
+  };
+  EXPECT_EQ(decode_picture(test::png_file(spec, alpha_where(-1)), "full.png").opacity,
+            render::Opacity::opaque);
+  EXPECT_EQ(decode_picture(test::png_file(spec, alpha_where(2)), "one.png").opacity,
+            render::Opacity::unknown);
 }
 
 // A 16-bit transparent colour is matched on all 16 bits: a colour that differs from it

@@ -240,14 +240,15 @@ TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   // Rows of one size are results of their own too.
   const auto rows = [&](int first) {
     return render::read_scaled(later, path, [=](int, int) {
-      return render::ScaleTarget{7, 5, render::RowWindow{first, 3}};
+      return render::ScaleRequest{7, 5, render::Scaling::lanczos, render::RowWindow{first, 3}};
     });
   };
   const auto top = rows(0);
   const auto bottom = rows(2);
   EXPECT_EQ(rows(0), top);
   EXPECT_NE(bottom, top);
-  EXPECT_EQ(*bottom, render::scale_lanczos_rows(picture->pixels, 7, 5, render::RowWindow{2, 3}));
+  EXPECT_EQ(*bottom, render::scale_lanczos_rows(picture->pixels, 7, 5, render::RowWindow{2, 3},
+                                                picture->opacity));
 }
 
 // Within one session a file is read once: a change during the session shows at the

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/vector_widths.h"
+#include "support/simd_targets.h"
 
 namespace zev::render::lanczos {
 namespace {
@@ -121,16 +121,16 @@ TEST(LanczosWeights, WideWindowsMatchExactWindows) {
   }
 }
 
-// Wide windows come out the same at every vector width, however they are asked for: whole,
+// Wide windows come out the same on every target, however they are asked for: whole,
 // or in pieces that do not start on a group of four, forwards or mirrored; and the rest
 // goes to the largest rounded weight.
-TEST(LanczosWeights, WideWindowsAreTheSameAtEveryVectorWidth) {
+TEST(LanczosWeights, WideWindowsAreTheSameOnEveryTarget) {
   const Axis axes[] = {{5000, 260}, {32768, 1}, {100003, 7}, {15000000, 86}};
   for (const Axis axis : axes) {
     const int bits = wide_bits(axis, window_taps(axis));
     for (const int i : {0, 1, axis.out / 2, axis.out - 1}) {
-      const auto whole = [&](VectorWidth vectors, int piece) {
-        WideWindow window(axis, i, bits, vectors);
+      const auto whole = [&](int piece) {
+        WideWindow window(axis, i, bits);
         std::vector<std::int64_t> weights(static_cast<std::size_t>(window.size()));
         for (int from = 0; from < window.size(); from += piece) {
           window.rounded_weights(from, std::min(piece, window.size() - from),
@@ -142,16 +142,17 @@ TEST(LanczosWeights, WideWindowsAreTheSameAtEveryVectorWidth) {
         weights[static_cast<std::size_t>(rest.position)] += rest.difference;
         return std::pair(weights, rest_on_largest);
       };
-      const auto [one, rest_on_largest] = whole(VectorWidth::one_pixel, 1 << 30);
+      const auto plain = test::on_plain_target([&] { return whole(1 << 30); });
+      const std::vector<std::int64_t>& one = plain.first;
+      const bool rest_on_largest = plain.second;
       ASSERT_EQ(sum_of(one), std::int64_t{1} << bits) << name_of(axis) << " pixel " << i;
       EXPECT_TRUE(rest_on_largest) << name_of(axis) << " pixel " << i;
-      for (const VectorWidth vectors : test::supported_vector_widths()) {
+      test::for_each_simd_target([&](const char* target) {
         for (const int piece : {1 << 30, 7, 65537}) {
-          ASSERT_EQ(whole(vectors, piece).first, one)
-              << name_of(axis) << " pixel " << i << " at " << test::name_of(vectors)
-              << " in pieces of " << piece;
+          ASSERT_EQ(whole(piece).first, one)
+              << name_of(axis) << " pixel " << i << " at " << target << " in pieces of " << piece;
         }
-      }
+      });
     }
   }
 }

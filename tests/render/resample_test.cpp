@@ -18,7 +18,7 @@
 #include "render/error.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"
-#include "support/vector_widths.h"
+#include "support/simd_targets.h"
 
 namespace zev::render {
 namespace {
@@ -433,14 +433,14 @@ TEST(ScaleLanczos, LongVerticalWindowsOverWideRowsMatchOneColumn) {
     }
   }
   const Raster expected = scale_lanczos(column, 1, 20);
-  for (const VectorWidth vectors : test::supported_vector_widths()) {
-    const Raster out = scale_lanczos_rows(wide, 2048, 20, RowWindow{0, 20}, vectors);
+  test::for_each_simd_target([&](const char* target) {
+    const Raster out = scale_lanczos_rows(wide, 2048, 20, RowWindow{0, 20}, opacity_of(wide));
     for (int y = 0; y < 20; ++y) {
       for (const int x : {0, 1000, 2047}) {
-        ASSERT_EQ(out.at(x, y), expected.at(0, y)) << where(x, y) << ", " << test::name_of(vectors);
+        ASSERT_EQ(out.at(x, y), expected.at(0, y)) << where(x, y) << ", " << target;
       }
     }
-  }
+  });
 }
 
 Raster transposed(const Raster& src) {
@@ -456,8 +456,8 @@ Raster transposed(const Raster& src) {
 // Windows of tens of thousands of taps, more in all than a horizontal pass holds, which it
 // reads a piece at a time over the rows (a window and its mirror at once) and the
 // vertical pass a row at a time:
-// a long row reduced in width equals its transpose reduced in height, byte for byte, at
-// every vector width. The other axis keeps its size, so each pass stands alone; an odd
+// a long row reduced in width equals its transpose reduced in height, byte for byte, on
+// every target. The other axis keeps its size, so each pass stands alone; an odd
 // width has a middle window without a mirror.
 TEST(ScaleLanczos, LongWindowsGiveTheSameBytesAlongEitherAxis) {
   const SizeCase cases[] = {{100000, 3, 7, 3}, {90001, 2, 4, 2}};
@@ -465,14 +465,14 @@ TEST(ScaleLanczos, LongWindowsGiveTheSameBytesAlongEitherAxis) {
     for (const bool opaque : {true, false}) {
       const Raster src = noise(c.src_w, c.src_h, 0, 255, opaque, 23);
       const Raster across = transposed(src);
-      for (const VectorWidth vectors : test::supported_vector_widths()) {
+      test::for_each_simd_target([&](const char* target) {
         const Raster along_x =
-            scale_lanczos_rows(src, c.width, c.height, RowWindow{0, c.height}, vectors);
-        const Raster along_y =
-            scale_lanczos_rows(across, c.height, c.width, RowWindow{0, c.width}, vectors);
+            scale_lanczos_rows(src, c.width, c.height, RowWindow{0, c.height}, opacity_of(src));
+        const Raster along_y = scale_lanczos_rows(across, c.height, c.width, RowWindow{0, c.width},
+                                                  opacity_of(across));
         ASSERT_EQ(along_x, transposed(along_y))
-            << name_of(c) << (opaque ? " opaque, " : " alpha, ") << test::name_of(vectors);
-      }
+            << name_of(c) << (opaque ? " opaque, " : " alpha, ") << target;
+      });
     }
   }
 }
@@ -490,8 +490,8 @@ Raster rows_of(const Raster& full, RowWindow rows) {
 // Any band of rows comes out byte for byte as in the whole scaled picture, whichever
 // pass goes first and whether the picture has alpha: tall enlargements (the shape
 // picture with its proportions kept), reductions with long windows, bands at both
-// edges, in the middle and of one row. Each vector width gives those same bytes.
-TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
+// edges, in the middle and of one row. Every target gives those same bytes.
+TEST(ScaleLanczosRows, BandsEqualTheWholePictureOnEveryTarget) {
   struct Case {
     SizeCase size;
     std::vector<RowWindow> bands;
@@ -514,44 +514,45 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureAtEveryVectorWidth) {
       const Raster src = noise(src_w, src_h, 0, 255, opaque, 11);
       const Raster full = scale_lanczos(src, width, height);
       for (const RowWindow band : c.bands) {
-        for (const VectorWidth vectors : test::supported_vector_widths()) {
-          ASSERT_EQ(scale_lanczos_rows(src, width, height, band, vectors), rows_of(full, band))
+        test::for_each_simd_target([&](const char* target) {
+          ASSERT_EQ(scale_lanczos_rows(src, c.size.width, c.size.height, band, opacity_of(src)),
+                    rows_of(full, band))
               << name_of(c.size) << (opaque ? " opaque" : " alpha") << ", rows " << band.first
-              << " + " << band.count << ", " << test::name_of(vectors);
-        }
+              << " + " << band.count << ", " << target;
+        });
       }
     }
   }
 }
 
-// A picture known to be opaque is not searched for transparency, and scales to the
-// bytes that searching it gives, whichever pass goes first and for any band of rows.
-TEST(ScaleLanczosRows, KnownOpaquePictureGivesTheSameBytes) {
+// A picture of no decoder whose every alpha is 255 is found opaque and scales to the bytes
+// of one marked opaque, whichever pass goes first and for any band of rows.
+TEST(ScaleLanczosRows, OpaquePictureOfAnyOriginGivesTheOpaqueBytes) {
   const SizeCase sizes[] = {
       {1200, 700, 256, 256}, {500, 1400, 86, 260}, {37, 5000, 9, 260}, {64, 48, 70, 90}};
   for (const SizeCase& c : sizes) {
     const Raster src = noise(c.src_w, c.src_h, 0, 255, true, 17);
     for (const RowWindow rows : {RowWindow{0, c.height}, RowWindow{c.height / 3, 2}}) {
-      EXPECT_EQ(
-          scale_lanczos_rows(src, c.width, c.height, rows, widest_vector_width(), Opacity::opaque),
-          scale_lanczos_rows(src, c.width, c.height, rows))
+      EXPECT_EQ(scale_lanczos_rows(src, c.width, c.height, rows, Opacity::opaque),
+                rows_of(scale_lanczos(src, c.width, c.height), rows))
           << name_of(c) << ", rows " << rows.first << " + " << rows.count;
     }
   }
 }
 
-// Every vector width gives the same bytes for the whole picture too, also where a
+// Every target gives the plain loops' bytes for the whole picture too, also where a
 // window is narrower than a group of taps and where the rows end in leftovers.
-TEST_P(ScaleSizes, EveryVectorWidthGivesTheSameBytes) {
+TEST_P(ScaleSizes, EveryTargetGivesThePlainBytes) {
   const SizeCase c = GetParam();
   for (const bool opaque : {true, false}) {
     const Raster src = noise(c.src_w, c.src_h, 0, 255, opaque, 13);
     const RowWindow all{0, c.height};
-    const Raster one = scale_lanczos_rows(src, c.width, c.height, all, VectorWidth::one_pixel);
-    for (const VectorWidth vectors : test::supported_vector_widths()) {
-      ASSERT_EQ(scale_lanczos_rows(src, c.width, c.height, all, vectors), one)
-          << (opaque ? "opaque, " : "alpha, ") << test::name_of(vectors);
-    }
+    const Raster one = test::on_plain_target(
+        [&] { return scale_lanczos_rows(src, c.width, c.height, all, opacity_of(src)); });
+    test::for_each_simd_target([&](const char* target) {
+      ASSERT_EQ(scale_lanczos_rows(src, c.width, c.height, all, opacity_of(src)), one)
+          << (opaque ? "opaque, " : "alpha, ") << target;
+    });
   }
 }
 

@@ -14,14 +14,13 @@
 #include "render/dirt_table.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"
-#include "support/vector_widths.h"
+#include "support/simd_targets.h"
 
 namespace zev::test {
 namespace {
 
 using render::Raster;
 using render::Rgba;
-using render::VectorWidth;
 
 // The entry for p is p x k rounded, k = I / 100 as a fraction; only where p x I / 100 is
 // exactly half-way may it go to either neighbour.
@@ -45,7 +44,7 @@ TEST(DirtTable, EveryEntryIsTheNearestWholeNumber) {
 // rows of partly transparent image pixels in between that go pixel by pixel.
 TEST(CompositeWidths, EveryLayerValueOverEveryOpaqueImageValue) {
   constexpr int kWidth = 257;  // one more than a full row of t: every group shifts by one
-  for (const VectorWidth width : supported_vector_widths()) {
+  for_each_simd_target([&](const char* target) {
     for (int d = 0; d < 256; d += 1) {
       Raster layer(kWidth, 256);
       Raster image(kWidth, 256);
@@ -56,7 +55,7 @@ TEST(CompositeWidths, EveryLayerValueOverEveryOpaqueImageValue) {
           image.at(x, y) = Rgba{byte(d), byte(d), byte(255 - d), byte(y % 16 == 15 ? 254 : 255)};
         }
       }
-      const Raster out = render::composite_over(image, layer, render::dirt_table(100), width);
+      const Raster out = render::composite_over(image, layer, render::dirt_table(100));
       const auto mix = [](int t, int under, int a) {
         const double exact = (t * a + under * (255.0 - a)) / 255.0;
         return byte(static_cast<int>(std::lround(exact)));
@@ -71,9 +70,9 @@ TEST(CompositeWidths, EveryLayerValueOverEveryOpaqueImageValue) {
                                 return Rgba{mix(top.r, under.r, y), mix(top.g, under.g, y),
                                             mix(top.b, under.b, y), 255};
                               }))
-          << name_of(width) << ", image colour " << d;
+          << target << ", image colour " << d;
     }
-  }
+  });
 }
 
 // At every intensity each width gives what the table and source_over give pixel by pixel,
@@ -95,13 +94,13 @@ TEST(CompositeWidths, EveryWidthMapsThroughTheTableAtEveryIntensity) {
     const auto mapped = [&](Rgba p) {
       return Rgba{table.entries[p.r], table.entries[p.g], table.entries[p.b], table.entries[p.a]};
     };
-    for (const VectorWidth width : supported_vector_widths()) {
-      ASSERT_TRUE(every_pixel(render::composite_over(image, layer, table, width), kWidth, kHeight,
+    for_each_simd_target([&](const char* target) {
+      ASSERT_TRUE(every_pixel(render::composite_over(image, layer, table), kWidth, kHeight,
                               [&](int x, int y) {
                                 return render::source_over(mapped(layer.at(x, y)), image.at(x, y));
                               }))
-          << name_of(width) << " at intensity " << intensity;
-    }
+          << target << " at intensity " << intensity;
+    });
   }
 }
 
@@ -120,21 +119,21 @@ TEST(WearWidths, EveryWidthReducesByTheTruncatedShare) {
   for (int intensity = 0; intensity <= 100; ++intensity) {
     const render::WearReductions reductions = render::wear_reductions(intensity);
     const double share = intensity / 100.0;
-    for (const VectorWidth width : supported_vector_widths()) {
-      ASSERT_TRUE(every_pixel(render::wear_alpha(image, wear, reductions, width), kWidth, 256,
+    for_each_simd_target([&](const char* target) {
+      ASSERT_TRUE(every_pixel(render::wear_alpha(image, wear, reductions), kWidth, 256,
                               [&](int x, int y) {
                                 const int reduction = static_cast<int>((x % 256) * share);
                                 Rgba expected = image.at(x, y);
                                 expected.a = byte(y > reduction ? y - reduction : 0);
                                 return expected;
                               }))
-          << name_of(width) << " at intensity " << intensity;
-    }
+          << target << " at intensity " << intensity;
+    });
   }
 }
 
 // A reduction table that is not the rule's own (one made by hand here) is still followed
-// exactly: the vector widths fall back to it rather than to their formula.
+// exactly: the vector targets fall back to it rather than to their formula.
 TEST(WearWidths, AnyReductionTableIsFollowed) {
   render::WearReductions reductions = render::wear_reductions(40);
   reductions.by_alpha[7] = 200;
@@ -147,14 +146,14 @@ TEST(WearWidths, AnyReductionTableIsFollowed) {
       wear.at(x, y) = Rgba{0, 0, 0, byte(x)};
     }
   }
-  for (const VectorWidth width : supported_vector_widths()) {
-    EXPECT_TRUE(every_pixel(render::wear_alpha(image, wear, reductions, width), kWidth, 3,
+  for_each_simd_target([&](const char* target) {
+    EXPECT_TRUE(every_pixel(render::wear_alpha(image, wear, reductions), kWidth, 3,
                             [&](int x, int) {
                               const int reduction = x == 7 ? 200 : x == 8 ? 0 : x * 40 / 100;
                               return Rgba{1, 2, 3, byte(250 - reduction)};
                             }))
-        << name_of(width);
-  }
+        << target;
+  });
 }
 
 }  // namespace

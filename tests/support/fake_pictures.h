@@ -19,7 +19,8 @@ namespace zev::test {
 class FakePictures : public render::PictureSource {
  public:
   void add(const std::string& path, render::Raster pixels, bool indexed = false) {
-    pictures_[path] = render::Picture{std::move(pixels), indexed};
+    const render::Opacity opacity = render::opacity_of(pixels);
+    pictures_[path] = render::Picture{std::move(pixels), indexed, opacity};
   }
   void add_broken(const std::string& path) { broken_.insert(path); }
   void remove(const std::string& path) {

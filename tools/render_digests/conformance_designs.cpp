@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "render/error.h"
+#include "render/in_quotes.h"
 #include "render/pipeline.h"
 
 namespace zev::conformance {
@@ -17,13 +18,14 @@ class GeneratedPictures : public render::PictureSource {
   void add(const std::string& path, render::Raster pixels) {
     auto picture = std::make_shared<render::Picture>();
     picture->pixels = std::move(pixels);
+    picture->opacity = render::opacity_of(picture->pixels);  // as a decoder finds it
     pictures_[path] = std::move(picture);
   }
   bool exists(const std::string& path) const override { return pictures_.count(path) > 0; }
   render::SharedPicture read(const std::string& path) const override {
     const auto found = pictures_.find(path);
     if (found == pictures_.end()) {
-      throw Error("cannot read picture \"" + path + "\": no such picture");
+      throw Error("cannot read picture " + in_quotes(path) + ": no such picture");
     }
     return found->second;
   }
