@@ -78,8 +78,7 @@ cross_build() {
   local dir=$1 toolchain=$2
   mkdir -p "$dir/highway"
   ln -sfn /usr/include/hwy "$dir/highway/hwy"
-  # Through CXXFLAGS, which CMake adds to the toolchain file's flags rather than replacing them.
-  CXXFLAGS="-isystem $PWD/$dir/highway" cmake -S . -B "$dir" -G Ninja --toolchain "$toolchain" \
+  cmake -S . -B "$dir" -G Ninja --toolchain "$toolchain" -DHWY_INCLUDE_DIR="$PWD/$dir/highway" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_ASSERTIONS=ON -DZEV_WERROR=ON -DZEV_CORE_ONLY=ON \
     -DZEV_SIMD_STATIC_DISPATCH=ON -DZEV_GTEST_SOURCE=/usr/src/googletest >/dev/null
   cmake --build "$dir" --target test_render render-digests
