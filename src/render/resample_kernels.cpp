@@ -25,6 +25,15 @@ void add_taps(const T* pixels, const std::int16_t* weights, int from, int to,
   }
 }
 
+// One pixel's premultiplied working values, alpha as 255 * alpha: (v * a + 2) >> 2.
+void premultiply_pixel(Rgba p, std::int16_t* out) {
+  const unsigned a = p.a;
+  out[0] = static_cast<std::int16_t>((p.r * a + 2) >> 2);
+  out[1] = static_cast<std::int16_t>((p.g * a + 2) >> 2);
+  out[2] = static_cast<std::int16_t>((p.b * a + 2) >> 2);
+  out[3] = static_cast<std::int16_t>((a * 255 + 2) >> 2);
+}
+
 const std::int16_t* window_weights(const AxisTable& table, int x) {
   return table.weights.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(table.taps);
 }
@@ -101,13 +110,7 @@ void sums_of(Rows rows, const std::int64_t* weights, int taps, int values, std::
 
 void Premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    const Rgba p = src[i];
-    const unsigned a = p.a;
-    std::int16_t* out = dst + i * kChannels;
-    out[0] = static_cast<std::int16_t>((p.r * a + 2) >> 2);
-    out[1] = static_cast<std::int16_t>((p.g * a + 2) >> 2);
-    out[2] = static_cast<std::int16_t>((p.b * a + 2) >> 2);
-    out[3] = static_cast<std::int16_t>((a * 255 + 2) >> 2);
+    premultiply_pixel(src[i], dst + i * kChannels);
   }
 }
 
@@ -322,13 +325,7 @@ void Premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
     hn::StoreU(hn::BitCast(di16, out), di16, dst + i * kChannels);
   }
   for (; i < count; ++i) {
-    const Rgba p = src[i];
-    const unsigned a = p.a;
-    std::int16_t* out = dst + i * kChannels;
-    out[0] = static_cast<std::int16_t>((p.r * a + 2) >> 2);
-    out[1] = static_cast<std::int16_t>((p.g * a + 2) >> 2);
-    out[2] = static_cast<std::int16_t>((p.b * a + 2) >> 2);
-    out[3] = static_cast<std::int16_t>((a * 255 + 2) >> 2);
+    premultiply_pixel(src[i], dst + i * kChannels);
   }
 }
 

@@ -148,8 +148,8 @@ TEST_P(SameAsQt, PixelsPaletteAndOpacity) {
 INSTANTIATE_TEST_SUITE_P(Files, SameAsQt, ::testing::ValuesIn(kCodedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Where EXIF's orientations put the stored pixel (x, y) of a w x h picture, as the TIFF
-// specification describes them: which side the stored first row and column show on.
+// Where EXIF's orientations put the stored pixel (x, y) of a w x h picture, as TIFF
+// defines them: which side the stored first row and column show on.
 struct Orientation {
   int value;
   std::function<std::pair<int, int>(int x, int y, int w, int h)> upright;
