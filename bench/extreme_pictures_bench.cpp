@@ -8,6 +8,7 @@
 
 #include "bench_files.h"
 #include "render/resample.h"
+#include "render/scale_kernels.h"
 #include "statistics.h"
 
 namespace zev::bench {
@@ -22,8 +23,10 @@ void BM_ExtremePicture(benchmark::State& state) {
   const auto height = static_cast<int>(state.range(3));
   const render::RowWindow rows{static_cast<int>(state.range(4)), static_cast<int>(state.range(5))};
   const render::Opacity opacity = render::opacity_of(picture);  // as its decoder would know
+  render::ScaleKernels kernels;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(render::scale_lanczos_rows(picture, width, height, rows, opacity));
+    benchmark::DoNotOptimize(
+        render::scale_lanczos_rows(picture, width, height, rows, opacity, kernels));
   }
 }
 

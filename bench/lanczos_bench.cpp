@@ -4,6 +4,7 @@
 
 #include "bench_files.h"
 #include "render/resample.h"
+#include "render/scale_kernels.h"
 #include "statistics.h"
 
 namespace zev::bench {
@@ -15,8 +16,12 @@ void BM_Lanczos(benchmark::State& state) {
       static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(4) != 0, 9);
   const auto width = static_cast<int>(state.range(2));
   const auto height = static_cast<int>(state.range(3));
+  const render::Opacity opacity = render::opacity_of(picture);  // as its decoder would know
+  // Kept across runs, as the picture store keeps them across refreshes.
+  render::ScaleKernels kernels;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(render::scale_lanczos(picture, width, height));
+    benchmark::DoNotOptimize(render::scale_lanczos_rows(
+        picture, width, height, render::RowWindow{0, height}, opacity, kernels));
   }
 }
 

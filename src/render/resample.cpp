@@ -69,6 +69,7 @@
 #include "render/error.h"
 #include "render/lanczos_weights.h"
 #include "render/resample_kernels.h"
+#include "render/scale_kernels.h"
 
 namespace zev::render {
 namespace {
@@ -353,14 +354,14 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
 // `out` pixels, `stride` values apart.
 template <typename Source>
 Values horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
-                       std::size_t stride) {
+                       std::size_t stride, ScaleKernels& kernels) {
   if (!pass.narrow) {
     return wide_horizontal_pass(src, first_line, lines, pass, stride);
   }
   Values dst(stride * static_cast<std::size_t>(lines));
-  const HorizontalKernel kernel = horizontal_kernel(narrow_table(pass, 0, pass.axis.out));
+  const std::shared_ptr<const HorizontalKernel> kernel = kernels.horizontal(pass);
   for (int y = 0; y < lines; ++y) {
-    horizontal_row(src.row(first_line + y), kernel,
+    horizontal_row(src.row(first_line + y), *kernel,
                    dst.data() + static_cast<std::size_t>(y) * stride);
   }
   return dst;
@@ -369,21 +370,22 @@ Values horizontal_pass(Source& src, int first_line, int lines, const PassAxis& p
 // Vertical pass: output rows [from, from + count) of `values` values each, from the rows
 // of the source.
 template <typename Source>
-Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
+Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
+                     ScaleKernels& kernels) {
   if (!pass.narrow) {
     return wide_vertical_pass(src, values, pass, from, count);
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   const auto width = static_cast<std::size_t>(values);
   Values dst(width * static_cast<std::size_t>(count));
-  const VerticalKernel kernel = vertical_kernel(narrow_table(pass, from, count));
+  const std::shared_ptr<const VerticalKernel> kernel = kernels.vertical(pass, from, count);
   std::vector<const T*> rows(static_cast<std::size_t>(pass.taps));
   for (int n = 0; n < count; ++n) {
-    const int first = kernel.table.first[static_cast<std::size_t>(n)];
+    const int first = kernel->table.first[static_cast<std::size_t>(n)];
     for (int k = 0; k < pass.taps; ++k) {
       rows[static_cast<std::size_t>(k)] = src.row(first + k);
     }
-    vertical_row(rows.data(), kernel, n, values, dst.data() + static_cast<std::size_t>(n) * width);
+    vertical_row(rows.data(), *kernel, n, values, dst.data() + static_cast<std::size_t>(n) * width);
   }
   return dst;
 }
@@ -457,30 +459,33 @@ std::size_t column_read_stride(int values) {
 }
 
 template <typename Source>
-Values horizontal_then_vertical(Source& src, const Plan& plan, std::int64_t max_input) {
+Values horizontal_then_vertical(Source& src, const Plan& plan, std::int64_t max_input,
+                                ScaleKernels& kernels) {
   const LineRange lines = rows_read_first(plan);
   const int values = plan.x.out * kChannels;
   const std::size_t stride = column_read_stride(values);
   const Values middle = horizontal_pass(src, lines.first, lines.end - lines.first,
-                                        pass_axis(plan.x, max_input), stride);
+                                        pass_axis(plan.x, max_input), stride, kernels);
   Rows<std::int16_t> rows{middle.data(), stride, lines.first};
-  return vertical_pass(rows, values, pass_axis(plan.y, kLimit), plan.rows.first, plan.rows.count);
+  return vertical_pass(rows, values, pass_axis(plan.y, kLimit), plan.rows.first, plan.rows.count,
+                       kernels);
 }
 
 template <typename Source>
-Values vertical_then_horizontal(Source& src, const Plan& plan, std::int64_t max_input) {
+Values vertical_then_horizontal(Source& src, const Plan& plan, std::int64_t max_input,
+                                ScaleKernels& kernels) {
   const Values middle = vertical_pass(src, plan.x.in * kChannels, pass_axis(plan.y, max_input),
-                                      plan.rows.first, plan.rows.count);
+                                      plan.rows.first, plan.rows.count, kernels);
   Rows<std::int16_t> rows{middle.data(), static_cast<std::size_t>(plan.x.in) * kChannels};
   return horizontal_pass(rows, 0, plan.rows.count, pass_axis(plan.x, kLimit),
-                         static_cast<std::size_t>(plan.x.out) * kChannels);
+                         static_cast<std::size_t>(plan.x.out) * kChannels, kernels);
 }
 
 // The passes on 8-bit values, for a picture known to be opaque.
-Values resample_opaque(const Raster& src, const Plan& plan) {
+Values resample_opaque(const Raster& src, const Plan& plan, ScaleKernels& kernels) {
   Rows<std::uint8_t> rows = bytes_of(src);
-  return plan.horizontal_first ? horizontal_then_vertical(rows, plan, 255)
-                               : vertical_then_horizontal(rows, plan, 255);
+  return plan.horizontal_first ? horizontal_then_vertical(rows, plan, 255, kernels)
+                               : vertical_then_horizontal(rows, plan, 255, kernels);
 }
 
 // A wide vertical pass reads each row for several windows in turn: as many of them as
@@ -494,14 +499,14 @@ int wide_rows_held(const PassAxis& pass, int width) {
 
 // Rows are premultiplied as the first pass reads them; a vertical pass with int16
 // weights holds one window of them at a time.
-Values resample_premultiplied(const Raster& src, const Plan& plan) {
+Values resample_premultiplied(const Raster& src, const Plan& plan, ScaleKernels& kernels) {
   if (plan.horizontal_first) {
     PremultipliedRows rows(src, 1);
-    return horizontal_then_vertical(rows, plan, kPremultipliedOne);
+    return horizontal_then_vertical(rows, plan, kPremultipliedOne, kernels);
   }
   const PassAxis first = pass_axis(plan.y, kPremultipliedOne);
   PremultipliedRows rows(src, first.narrow ? first.taps : wide_rows_held(first, src.width()));
-  return vertical_then_horizontal(rows, plan, kPremultipliedOne);
+  return vertical_then_horizontal(rows, plan, kPremultipliedOne, kernels);
 }
 
 // ---------------------------------------------------------------------------------
@@ -563,11 +568,12 @@ Opacity opacity_of(const Raster& pixels) {
 
 Raster scale_lanczos(const Raster& src, int width, int height) {
   check_scale_target(width, height);
-  return scale_lanczos_rows(src, width, height, RowWindow{0, height}, opacity_of(src));
+  ScaleKernels kernels;
+  return scale_lanczos_rows(src, width, height, RowWindow{0, height}, opacity_of(src), kernels);
 }
 
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
-                          Opacity opacity) {
+                          Opacity opacity, ScaleKernels& kernels) {
   check_scale_target(width, height);
   assert(rows.first >= 0 && rows.count >= 0 && rows.first + rows.count <= height);
   if (src.width() == width && src.height() == height) {
@@ -581,9 +587,9 @@ Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow ro
   }
   const Plan plan = plan_passes(src, width, height, rows);
   if (opacity == Opacity::opaque) {
-    return from_opaque(resample_opaque(src, plan), width, rows.count);
+    return from_opaque(resample_opaque(src, plan, kernels), width, rows.count);
   }
-  return from_premultiplied(resample_premultiplied(src, plan), width, rows.count);
+  return from_premultiplied(resample_premultiplied(src, plan, kernels), width, rows.count);
 }
 
 }  // namespace zev::render

@@ -11,6 +11,8 @@
 
 namespace zev::render {
 
+class ScaleKernels;  // scale_kernels.h
+
 // Throws zev::Error naming the size when a scaling target's width or height is 0 or
 // below.
 void check_scale_target(int width, int height);
@@ -25,7 +27,8 @@ enum class Opacity { unknown, opaque };
 Opacity opacity_of(const Raster& pixels);
 
 // Lanczos-3 scaling to width x height of a picture of any origin, its opacity read from
-// its pixels. Throws zev::Error when either is 0 or below.
+// its pixels and its weight tables made for this call alone. Throws zev::Error when
+// either is 0 or below.
 Raster scale_lanczos(const Raster& src, int width, int height);
 
 // The rows [first, first + count) of a picture scaled to width x height.
@@ -37,9 +40,10 @@ struct RowWindow {
 // Lanczos-3 scaling to width x height that makes only the rows in `rows`, which must
 // lie inside the target: the result is `rows.count` rows high and equals those rows of
 // scale_lanczos(src, width, height) byte for byte, `opacity` trusted. Work and memory
-// follow the rows made, not the target's height. Throws zev::Error when width or height
-// is 0 or below.
+// follow the rows made, not the target's height. The weight tables come from `kernels`,
+// which keeps those it makes for later calls. Throws zev::Error when width or height is
+// 0 or below.
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
-                          Opacity opacity);
+                          Opacity opacity, ScaleKernels& kernels);
 
 }  // namespace zev::render

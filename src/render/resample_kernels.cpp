@@ -380,11 +380,15 @@ ZEV_SIMD_EXPORT(ListSums8);
 ZEV_SIMD_EXPORT(ListSums16);
 ZEV_SIMD_EXPORT(Premultiply);
 
+int horizontal_group_taps() {
+  return ZEV_SIMD_CALL(GroupTaps)();
+}
+
 // Per step of G taps: the pairs of the lower interleaved half, block j holding taps 2j
 // and 2j + G / 2 (in each of its four lanes), then those of the upper half, taps 2j + 1
 // and 2j + 1 + G / 2.
 HorizontalKernel horizontal_kernel(AxisTable table) {
-  HorizontalKernel kernel{std::move(table), ZEV_SIMD_CALL(GroupTaps)(), {}};
+  HorizontalKernel kernel{std::move(table), horizontal_group_taps(), {}};
   const AxisTable& t = kernel.table;
   const int group = kernel.group_taps;
   const int outputs = static_cast<int>(t.first.size());

@@ -48,6 +48,9 @@ struct HorizontalKernel {
 
 HorizontalKernel horizontal_kernel(AxisTable table);
 
+// The group_taps of a kernel that horizontal_kernel lays out now: the running target's.
+int horizontal_group_taps();
+
 // Every output pixel of the table from one row of values.
 void horizontal_row(const std::uint8_t* src, const HorizontalKernel& kernel, std::int16_t* dst);
 void horizontal_row(const std::int16_t* src, const HorizontalKernel& kernel, std::int16_t* dst);

@@ -3,6 +3,7 @@
 #include "render/error.h"
 #include "render/in_quotes.h"
 #include "render/resample.h"
+#include "render/scale_kernels.h"
 
 namespace zev::render {
 namespace {
@@ -22,18 +23,20 @@ SharedRaster read_and_scale(const PictureSource& pictures, const std::string& pa
 
 SharedRaster PictureSource::scaled(const SharedPicture& picture,
                                    const ScaleRequest& request) const {
-  return std::make_shared<const Raster>(scale_picture(*picture, request));
+  ScaleKernels kernels;
+  return std::make_shared<const Raster>(scale_picture(*picture, request, kernels));
 }
 
-Raster scale_picture(const Picture& picture, const ScaleRequest& request) {
-  switch (request.scaling) {
-    case Scaling::palette_by_nearest:
-      return scale_palette_by_nearest(picture, request.width, request.height);
-    case Scaling::lanczos:
-      break;
+Raster scale_picture(const Picture& picture, const ScaleRequest& request, ScaleKernels& kernels) {
+  if (request.scaling == Scaling::lanczos) {
+    return scale_lanczos_rows(picture.pixels, request.width, request.height, request.rows,
+                              picture.opacity, kernels);
   }
-  return scale_lanczos_rows(picture.pixels, request.width, request.height, request.rows,
-                            picture.opacity);
+  if (picture.indexed) {
+    return scale_nearest(picture.pixels, request.width, request.height);
+  }
+  return scale_lanczos_rows(picture.pixels, request.width, request.height,
+                            RowWindow{0, request.height}, picture.opacity, kernels);
 }
 
 Raster scale_nearest(const Raster& src, int width, int height) {
@@ -55,9 +58,9 @@ Raster scale_nearest(const Raster& src, int width, int height) {
 }
 
 Raster scale_palette_by_nearest(const Picture& picture, int width, int height) {
-  return picture.indexed
-             ? scale_nearest(picture.pixels, width, height)
-             : scale_picture(picture, {width, height, Scaling::lanczos, RowWindow{0, height}});
+  ScaleKernels kernels;
+  return scale_picture(picture, {width, height, Scaling::palette_by_nearest, RowWindow{0, height}},
+                       kernels);
 }
 
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path, int width,

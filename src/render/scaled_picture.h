@@ -29,8 +29,9 @@ struct ScaleRequest {
   RowWindow rows;
 };
 
-// The one place where a ScaleRequest turns into pixels.
-Raster scale_picture(const Picture& picture, const ScaleRequest& request);
+// The one place where a ScaleRequest turns into pixels, with the weight tables that
+// `kernels` keeps (scale_kernels.h).
+Raster scale_picture(const Picture& picture, const ScaleRequest& request, ScaleKernels& kernels);
 
 // Converted to RGBA, then scaled with Lanczos (stripe, shape and texture pictures).
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path, int width,
@@ -48,7 +49,8 @@ SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
 Raster scale_nearest(const Raster& src, int width, int height);
 
 // Palette and 1-bit pictures (Picture::indexed) scaled by the nearest source pixel, so
-// that they keep exactly their palette colours; true-colour pictures with Lanczos.
+// that they keep exactly their palette colours; true-colour pictures with Lanczos, with
+// weight tables made for this call alone.
 Raster scale_palette_by_nearest(const Picture& picture, int width, int height);
 
 // Read, then scaled by scale_palette_by_nearest (the background picture).

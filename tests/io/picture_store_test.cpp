@@ -19,6 +19,7 @@
 #include "render/error.h"
 #include "render/pipeline.h"
 #include "render/resample.h"
+#include "render/scale_kernels.h"
 #include "render/scaled_picture.h"
 #include "support/fake_pictures.h"
 #include "support/temp_folder.h"
@@ -247,8 +248,9 @@ TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   const auto bottom = rows(2);
   EXPECT_EQ(rows(0), top);
   EXPECT_NE(bottom, top);
+  render::ScaleKernels kernels;
   EXPECT_EQ(*bottom, render::scale_lanczos_rows(picture->pixels, 7, 5, render::RowWindow{2, 3},
-                                                picture->opacity));
+                                                picture->opacity, kernels));
 }
 
 // Within one session a file is read once: a change during the session shows at the

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "render/error.h"
+#include "render/scale_kernels.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"
 #include "support/simd_targets.h"
@@ -434,7 +435,9 @@ TEST(ScaleLanczos, LongVerticalWindowsOverWideRowsMatchOneColumn) {
   }
   const Raster expected = scale_lanczos(column, 1, 20);
   test::for_each_simd_target([&](const char* target) {
-    const Raster out = scale_lanczos_rows(wide, 2048, 20, RowWindow{0, 20}, opacity_of(wide));
+    ScaleKernels kernels;
+    const Raster out =
+        scale_lanczos_rows(wide, 2048, 20, RowWindow{0, 20}, opacity_of(wide), kernels);
     for (int y = 0; y < 20; ++y) {
       for (const int x : {0, 1000, 2047}) {
         ASSERT_EQ(out.at(x, y), expected.at(0, y)) << where(x, y) << ", " << target;
@@ -466,10 +469,11 @@ TEST(ScaleLanczos, LongWindowsGiveTheSameBytesAlongEitherAxis) {
       const Raster src = noise(c.src_w, c.src_h, 0, 255, opaque, 23);
       const Raster across = transposed(src);
       test::for_each_simd_target([&](const char* target) {
-        const Raster along_x =
-            scale_lanczos_rows(src, c.width, c.height, RowWindow{0, c.height}, opacity_of(src));
+        ScaleKernels kernels;
+        const Raster along_x = scale_lanczos_rows(src, c.width, c.height, RowWindow{0, c.height},
+                                                  opacity_of(src), kernels);
         const Raster along_y = scale_lanczos_rows(across, c.height, c.width, RowWindow{0, c.width},
-                                                  opacity_of(across));
+                                                  opacity_of(across), kernels);
         ASSERT_EQ(along_x, transposed(along_y))
             << name_of(c) << (opaque ? " opaque, " : " alpha, ") << target;
       });
@@ -490,7 +494,8 @@ Raster rows_of(const Raster& full, RowWindow rows) {
 // Any band of rows comes out byte for byte as in the whole scaled picture, whichever
 // pass goes first and whether the picture has alpha: tall enlargements (the shape
 // picture with its proportions kept), reductions with long windows, bands at both
-// edges, in the middle and of one row. Every target gives those same bytes.
+// edges, in the middle and of one row. Every target gives those same bytes, also with
+// the weight tables kept for every band and target before it.
 TEST(ScaleLanczosRows, BandsEqualTheWholePictureOnEveryTarget) {
   struct Case {
     SizeCase size;
@@ -508,6 +513,7 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureOnEveryTarget) {
       // Windows too long to hold all at once, over several rows.
       {{200000, 8, 40, 8}, {{0, 8}, {3, 2}}},
   };
+  ScaleKernels kernels;
   for (const Case& c : cases) {
     const auto [src_w, src_h, width, height] = c.size;
     for (const bool opaque : {true, false}) {
@@ -515,8 +521,9 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureOnEveryTarget) {
       const Raster full = scale_lanczos(src, width, height);
       for (const RowWindow band : c.bands) {
         test::for_each_simd_target([&](const char* target) {
-          ASSERT_EQ(scale_lanczos_rows(src, c.size.width, c.size.height, band, opacity_of(src)),
-                    rows_of(full, band))
+          ASSERT_EQ(
+              scale_lanczos_rows(src, c.size.width, c.size.height, band, opacity_of(src), kernels),
+              rows_of(full, band))
               << name_of(c.size) << (opaque ? " opaque" : " alpha") << ", rows " << band.first
               << " + " << band.count << ", " << target;
         });
@@ -533,7 +540,8 @@ TEST(ScaleLanczosRows, OpaquePictureOfAnyOriginGivesTheOpaqueBytes) {
   for (const SizeCase& c : sizes) {
     const Raster src = noise(c.src_w, c.src_h, 0, 255, true, 17);
     for (const RowWindow rows : {RowWindow{0, c.height}, RowWindow{c.height / 3, 2}}) {
-      EXPECT_EQ(scale_lanczos_rows(src, c.width, c.height, rows, Opacity::opaque),
+      ScaleKernels kernels;
+      EXPECT_EQ(scale_lanczos_rows(src, c.width, c.height, rows, Opacity::opaque, kernels),
                 rows_of(scale_lanczos(src, c.width, c.height), rows))
           << name_of(c) << ", rows " << rows.first << " + " << rows.count;
     }
@@ -541,16 +549,18 @@ TEST(ScaleLanczosRows, OpaquePictureOfAnyOriginGivesTheOpaqueBytes) {
 }
 
 // Every target gives the plain loops' bytes for the whole picture too, also where a
-// window is narrower than a group of taps and where the rows end in leftovers.
+// window is narrower than a group of taps and where the rows end in leftovers, and with
+// weight tables kept while another target ran: each target lays them out its own way.
 TEST_P(ScaleSizes, EveryTargetGivesThePlainBytes) {
   const SizeCase c = GetParam();
+  ScaleKernels kernels;
   for (const bool opaque : {true, false}) {
     const Raster src = noise(c.src_w, c.src_h, 0, 255, opaque, 13);
     const RowWindow all{0, c.height};
     const Raster one = test::on_plain_target(
-        [&] { return scale_lanczos_rows(src, c.width, c.height, all, opacity_of(src)); });
+        [&] { return scale_lanczos_rows(src, c.width, c.height, all, opacity_of(src), kernels); });
     test::for_each_simd_target([&](const char* target) {
-      ASSERT_EQ(scale_lanczos_rows(src, c.width, c.height, all, opacity_of(src)), one)
+      ASSERT_EQ(scale_lanczos_rows(src, c.width, c.height, all, opacity_of(src), kernels), one)
           << (opaque ? "opaque, " : "alpha, ") << target;
     });
   }

@@ -1,0 +1,63 @@
+#include "render/scale_kernels.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace zev::render {
+namespace {
+
+using namespace lanczos;
+
+std::size_t bytes_of(const AxisTable& table) {
+  return table.first.size() * sizeof(int) + table.weights.size() * sizeof(std::int16_t);
+}
+
+std::size_t bytes_of(const HorizontalKernel& kernel) {
+  return bytes_of(kernel.table) + kernel.pairs.size() * sizeof(std::int32_t);
+}
+
+std::size_t bytes_of(const VerticalKernel& kernel) {
+  return bytes_of(kernel.table) + kernel.pairs.size() * sizeof(std::int32_t);
+}
+
+}  // namespace
+
+template <typename Made, typename Make>
+std::shared_ptr<const Made> ScaleKernels::kept_or_made(const Key& key, Make make) {
+  const auto found =
+      std::find_if(kept_.begin(), kept_.end(), [&](const Kept& kept) { return kept.key == key; });
+  if (found != kept_.end()) {
+    kept_.splice(kept_.begin(), kept_, found);
+    return std::get<std::shared_ptr<const Made>>(found->kernel);
+  }
+  auto made = std::make_shared<const Made>(make());
+  const std::size_t bytes = bytes_of(*made);
+  if (bytes > limit_) {
+    return made;
+  }
+  while (held_ + bytes > limit_) {
+    held_ -= kept_.back().bytes;
+    kept_.pop_back();
+  }
+  kept_.push_front(Kept{key, made, bytes});
+  held_ += bytes;
+  return made;
+}
+
+std::shared_ptr<const HorizontalKernel> ScaleKernels::horizontal(const PassAxis& pass) {
+  assert(pass.narrow);
+  const Key key{true, pass.axis.in, pass.axis.out, pass.taps, pass.bits, 0, pass.axis.out,
+                horizontal_group_taps()};
+  return kept_or_made<HorizontalKernel>(
+      key, [&] { return horizontal_kernel(narrow_table(pass, 0, pass.axis.out)); });
+}
+
+std::shared_ptr<const VerticalKernel> ScaleKernels::vertical(const PassAxis& pass, int from,
+                                                             int count) {
+  assert(pass.narrow);
+  const Key key{false, pass.axis.in, pass.axis.out, pass.taps, pass.bits, from, count, 0};
+  return kept_or_made<VerticalKernel>(
+      key, [&] { return vertical_kernel(narrow_table(pass, from, count)); });
+}
+
+}  // namespace zev::render
