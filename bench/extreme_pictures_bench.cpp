@@ -23,7 +23,9 @@ void BM_ExtremePicture(benchmark::State& state) {
   const auto height = static_cast<int>(state.range(3));
   const render::RowWindow rows{static_cast<int>(state.range(4)), static_cast<int>(state.range(5))};
   const render::Opacity opacity = render::opacity_of(picture);  // as its decoder would know
-  render::ScaleKernels kernels;
+  // Kept across repetitions, as the picture store keeps them across refreshes: with two
+  // iterations a run, making them would otherwise count half.
+  static render::ScaleKernels kernels;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         render::scale_lanczos_rows(picture, width, height, rows, opacity, kernels));

@@ -202,8 +202,8 @@ render::SharedRaster PictureStore::Session::scaled(const render::SharedPicture& 
   if (auto kept = store_.kept_scaled(key)) {
     return kept;
   }
-  auto pixels =
-      std::make_shared<const render::Raster>(render::scale_picture(whole(picture), request, store_.kernels_));
+  auto pixels = std::make_shared<const render::Raster>(
+      render::scale_picture(whole(picture), request, store_.kernels_));
   store_.keep_scaled(key, pixels);
   return pixels;
 }

@@ -166,79 +166,69 @@ class PremultipliedRows {
 // ---------------------------------------------------------------------------------
 // Wide passes: int64 weights made one window at a time and a piece at a time, each piece
 // read from every line while its weights are in the cache. The sums are exact, so the
-// order of pieces and lines does not matter.
+// order of pieces and lines does not matter. Windows of millions of taps spend much of
+// their time on their weights: a window and its mirror, which has the same weights
+// reversed, are made at once where both are wanted.
 
 // The taps of a wide window made and read at once: 128 KB of weights.
 constexpr int kWidePiece = 16384;
 
-// Calls add(first, size, weights) with the rounded weights of the window's source pixels
-// [first, first + size), a piece at a time, then once more for the rest that the
-// largest weight takes (WideWindow::Rest).
+// The weights of one piece, and the same reversed for the mirror.
+struct PieceWeights {
+  explicit PieceWeights(const PassAxis& pass)
+      : weights(static_cast<std::size_t>(std::min(kWidePiece, pass.taps))),
+        reversed(weights.size()) {}
+  std::vector<std::int64_t> weights;
+  std::vector<std::int64_t> reversed;
+};
+
+// Calls add(first, size, weights, mirrored) with the rounded weights of the window's source
+// pixels [first, first + size), a piece at a time, then once more for the rest that the
+// largest weight takes (WideWindow::Rest); with `with_mirror`, after each also for the
+// mirror's source pixels [in - first - size, in - first) with the weights reversed.
 template <typename AddPiece>
-void for_each_piece(WideWindow& window, std::vector<std::int64_t>& weights, AddPiece add) {
+void for_each_piece(WideWindow& window, int in, bool with_mirror, PieceWeights& piece,
+                    AddPiece add) {
+  const auto add_both = [&](int first, int size, const std::int64_t* weights) {
+    add(first, size, weights, false);
+    if (with_mirror) {
+      std::reverse_copy(weights, weights + size, piece.reversed.begin());
+      add(in - first - size, size, piece.reversed.data(), true);
+    }
+  };
   for (int done = 0; done < window.size(); done += kWidePiece) {
     const int size = std::min(kWidePiece, window.size() - done);
-    window.rounded_weights(done, size, weights.data());
-    add(window.first() + done, size, weights.data());
+    window.rounded_weights(done, size, piece.weights.data());
+    add_both(window.first() + done, size, piece.weights.data());
   }
   const WideWindow::Rest rest = window.rest();
-  add(window.first() + rest.position, 1, &rest.difference);
+  add_both(window.first() + rest.position, 1, &rest.difference);
 }
 
-std::vector<std::int64_t> piece_weights(const PassAxis& pass) {
-  return std::vector<std::int64_t>(static_cast<std::size_t>(std::min(kWidePiece, pass.taps)));
-}
-
-// Four sums per row of `lines` rows of a source from `first_line`: of a wide window of
-// the first half and of its mirror, which has the same weights reversed, made once for
-// both (windows of millions of taps spend much of their time on their weights).
-class WidePairSums {
+// The sums of a window and of its mirror, `values` of each.
+class PairSums {
  public:
-  WidePairSums(int lines, int taps)
-      : lines_(lines),
-        weights_(static_cast<std::size_t>(std::min(kWidePiece, taps))),
-        reversed_(weights_.size()),
-        sums_(static_cast<std::size_t>(lines) * kChannels),
-        mirror_sums_(sums_.size()) {}
-
-  // The mirror of the source pixels [first, first + size) is [in - first - size, in - first).
-  template <typename Source>
-  void add(Source& src, int first_line, WideWindow& window, int in, bool with_mirror) {
+  explicit PairSums(std::size_t values) : sums_(values), mirror_sums_(values), part_(values) {}
+  void clear() {
     std::fill(sums_.begin(), sums_.end(), 0);
     std::fill(mirror_sums_.begin(), mirror_sums_.end(), 0);
-    for_each_piece(window, weights_, [&](int first, int size, const std::int64_t* weights) {
-      add_piece(src, first_line, first, size, weights, sums_);
-      if (with_mirror) {
-        std::reverse_copy(weights, weights + size, reversed_.begin());
-        add_piece(src, first_line, in - first - size, size, reversed_.data(), mirror_sums_);
-      }
-    });
   }
-
-  std::int64_t sum(int y, int c) const { return sums_[index(y, c)]; }
-  std::int64_t mirror_sum(int y, int c) const { return mirror_sums_[index(y, c)]; }
-
- private:
-  static std::size_t index(int y, int c) { return static_cast<std::size_t>(y * kChannels + c); }
-
-  template <typename Source>
-  void add_piece(Source& src, int first_line, int first, int size, const std::int64_t* weights,
-                 std::vector<std::int64_t>& sums) const {
-    for (int y = 0; y < lines_; ++y) {
-      std::int64_t piece[kChannels];
-      wide_sums(src.pixels(first_line + y, first, size), kChannels, weights, size, kChannels,
-                piece);
-      for (int c = 0; c < kChannels; ++c) {
-        sums[index(y, c)] += piece[c];
-      }
+  // Where a part's sums go before add_part() adds them.
+  std::int64_t* part() { return part_.data(); }
+  void add_part(bool mirrored) {
+    std::vector<std::int64_t>& into = mirrored ? mirror_sums_ : sums_;
+    for (std::size_t v = 0; v < into.size(); ++v) {
+      into[v] += part_[v];
     }
   }
+  const std::vector<std::int64_t>& sums(bool mirrored) const {
+    return mirrored ? mirror_sums_ : sums_;
+  }
 
-  int lines_;
-  std::vector<std::int64_t> weights_;
-  std::vector<std::int64_t> reversed_;
+ private:
   std::vector<std::int64_t> sums_;
   std::vector<std::int64_t> mirror_sums_;
+  std::vector<std::int64_t> part_;
 };
 
 // The weights of all windows of a horizontal pass are held when they take no more.
@@ -285,63 +275,100 @@ Values wide_horizontal_pass(Source& src, int first_line, int lines, const PassAx
   const int out = pass.axis.out;
   const int shift = shift_for<T>(pass.bits);
   Values dst(stride * static_cast<std::size_t>(lines));
-  const auto pixel = [&](int x, int y) {
-    return dst.data() + static_cast<std::size_t>(y) * stride +
-           static_cast<std::size_t>(x) * kChannels;
+  PieceWeights piece(pass);
+  PairSums sums(static_cast<std::size_t>(lines) * kChannels);
+  const auto put = [&](int x, bool mirrored) {
+    const std::vector<std::int64_t>& from = sums.sums(mirrored);
+    for (int y = 0; y < lines; ++y) {
+      std::int16_t* pixel = dst.data() + static_cast<std::size_t>(y) * stride +
+                            static_cast<std::size_t>(x) * kChannels;
+      for (int c = 0; c < kChannels; ++c) {
+        pixel[c] = to_working(from[static_cast<std::size_t>(y * kChannels + c)], shift);
+      }
+    }
   };
-  WidePairSums sums(lines, pass.taps);
   for (int x = 0; x < (out + 1) / 2; ++x) {
     const int mirror = out - 1 - x;
     WideWindow window(pass.axis, x, pass.bits);
-    sums.add(src, first_line, window, pass.axis.in, mirror != x);
-    for (int y = 0; y < lines; ++y) {
-      for (int c = 0; c < kChannels; ++c) {
-        pixel(x, y)[c] = to_working(sums.sum(y, c), shift);
-        if (mirror != x) {
-          pixel(mirror, y)[c] = to_working(sums.mirror_sum(y, c), shift);
-        }
-      }
+    sums.clear();
+    for_each_piece(window, pass.axis.in, mirror != x, piece,
+                   [&](int first, int size, const std::int64_t* weights, bool mirrored) {
+                     for (int y = 0; y < lines; ++y) {
+                       wide_sums(src.pixels(first_line + y, first, size), kChannels, weights, size,
+                                 kChannels, sums.part() + y * kChannels);
+                     }
+                     sums.add_part(mirrored);
+                   });
+    put(x, false);
+    if (mirror != x) {
+      put(mirror, true);
     }
   }
   return dst;
 }
 
-// Vertical: output rows [from, from + count) of `values` values each. A source that makes
-// rows as they are asked for keeps the last ones, which serve the next window: a window's
-// rows are asked for no more at once than it holds.
+// Adds the source rows [first, first + size) under `weights` into `sums`: in place where the
+// source holds its rows in memory, else `held` rows at a time, as many as a source that
+// makes rows as they are asked for keeps valid at once.
+template <typename Source>
+void add_rows(Source& src, int values, int first, int size, const std::int64_t* weights,
+              PairSums& sums, bool mirrored) {
+  if constexpr (requires { src.stride; }) {
+    wide_sums(src.row(first), src.stride, weights, size, values, sums.part());
+    sums.add_part(mirrored);
+  } else {
+    using T = std::remove_cvref_t<decltype(*src.row(0))>;
+    const int held = std::min(kWidePiece, src.held());
+    std::vector<const T*> rows;
+    for (int part = 0; part < size; part += held) {
+      rows.resize(static_cast<std::size_t>(std::min(held, size - part)));
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        rows[k] = src.row(first + part + static_cast<int>(k));
+      }
+      wide_sums(rows.data(), weights + part, static_cast<int>(rows.size()), values, sums.part());
+      sums.add_part(mirrored);
+    }
+  }
+}
+
+// Vertical: output rows [from, from + count) of `values` values each. Rows in memory are
+// read for a window and its mirror at once; a source that makes rows as they are asked for
+// keeps the last ones, which serve the next window, so it is read one window at a time.
 template <typename Source>
 Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
+  constexpr bool kInMemory = requires {
+    src.stride;
+  };
   const int shift = shift_for<T>(pass.bits);
   const auto width = static_cast<std::size_t>(values);
   Values dst(width * static_cast<std::size_t>(count));
-  int held = kWidePiece;
-  if constexpr (requires { src.held(); }) {
-    held = std::min(held, src.held());
-  }
-  std::vector<std::int64_t> weights = piece_weights(pass);
-  std::vector<std::int64_t> sums(width);
-  std::vector<std::int64_t> part_sums(width);
-  std::vector<const T*> rows;
-  for (int n = 0; n < count; ++n) {
-    WideWindow window(pass.axis, from + n, pass.bits);
-    std::fill(sums.begin(), sums.end(), 0);
-    for_each_piece(window, weights, [&](int first, int size, const std::int64_t* piece) {
-      for (int part = 0; part < size; part += held) {
-        rows.resize(static_cast<std::size_t>(std::min(held, size - part)));
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-          rows[k] = src.row(first + part + static_cast<int>(k));
-        }
-        wide_sums(rows.data(), piece + part, static_cast<int>(rows.size()), values,
-                  part_sums.data());
-        for (std::size_t v = 0; v < width; ++v) {
-          sums[v] += part_sums[v];
-        }
-      }
-    });
-    std::int16_t* out = dst.data() + static_cast<std::size_t>(n) * width;
+  const auto put = [&](int row, const std::vector<std::int64_t>& sums) {
+    std::int16_t* line = dst.data() + static_cast<std::size_t>(row - from) * width;
     for (std::size_t v = 0; v < width; ++v) {
-      out[v] = to_working(sums[v], shift);
+      line[v] = to_working(sums[v], shift);
+    }
+  };
+  const auto paired = [&](int row) {
+    const int mirror = pass.axis.out - 1 - row;
+    return kInMemory && mirror != row && mirror >= from && mirror < from + count;
+  };
+  PieceWeights piece(pass);
+  PairSums sums(width);
+  for (int row = from; row < from + count; ++row) {
+    const int mirror = pass.axis.out - 1 - row;
+    if (paired(row) && mirror < row) {
+      continue;  // made with its mirror
+    }
+    WideWindow window(pass.axis, row, pass.bits);
+    sums.clear();
+    for_each_piece(window, pass.axis.in, paired(row), piece,
+                   [&](int first, int size, const std::int64_t* weights, bool mirrored) {
+                     add_rows(src, values, first, size, weights, sums, mirrored);
+                   });
+    put(row, sums.sums(false));
+    if (paired(row)) {
+      put(mirror, sums.sums(true));
     }
   }
   return dst;
@@ -572,8 +599,8 @@ Raster scale_lanczos(const Raster& src, int width, int height) {
   return scale_lanczos_rows(src, width, height, RowWindow{0, height}, opacity_of(src), kernels);
 }
 
-Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
-                          Opacity opacity, ScaleKernels& kernels) {
+Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows, Opacity opacity,
+                          ScaleKernels& kernels) {
   check_scale_target(width, height);
   assert(rows.first >= 0 && rows.count >= 0 && rows.first + rows.count <= height);
   if (src.width() == width && src.height() == height) {

@@ -40,14 +40,13 @@ namespace hn = hwy::HWY_NAMESPACE;
 // unpacked (one gather each would cost more).
 template <class D, class VI>
 void load_samples(D d, const double* samples, VI below, hn::Vec<D>& value, hn::Vec<D>& step) {
-  alignas(32) std::int64_t at[4];
-  hn::Store(below, hn::RebindToSigned<D>(), at);
   const hn::Full128<double> d2;
-  const auto p0 = hn::LoadU(d2, samples + 2 * at[0]);
-  const auto p1 = hn::LoadU(d2, samples + 2 * at[1]);
+  const auto at = [&](std::size_t lane) { return samples + 2 * hn::ExtractLane(below, lane); };
+  const auto p0 = hn::LoadU(d2, at(0));
+  const auto p1 = hn::LoadU(d2, at(1));
   if constexpr (hn::MaxLanes(D()) == 4) {
-    const auto even = hn::Combine(d, hn::LoadU(d2, samples + 2 * at[2]), p0);
-    const auto odd = hn::Combine(d, hn::LoadU(d2, samples + 2 * at[3]), p1);
+    const auto even = hn::Combine(d, hn::LoadU(d2, at(2)), p0);
+    const auto odd = hn::Combine(d, hn::LoadU(d2, at(3)), p1);
     value = hn::InterleaveLower(d, even, odd);
     step = hn::InterleaveUpper(d, even, odd);
   } else {
@@ -67,12 +66,16 @@ int RoundVectors(const Rounding& job, int count, std::int64_t* out, std::int64_t
 #else
   const hn::CappedTag<double, 4> d;
   const hn::RebindToSigned<decltype(d)> di;
+  const hn::Rebind<std::int32_t, decltype(d)> d32;
   const auto lanes = static_cast<int>(hn::Lanes(d));
   const auto step = hn::Set(d, job.step);
   const auto to_sample = hn::Set(d, job.to_sample);
   const auto last = hn::Set(d, job.last);
   const auto scale = hn::Set(d, job.scale);
   const auto half = hn::Set(d, 0.5);
+  // A whole number w with |w| < 2^51 (weights stay below 2^50): w + 1.5 * 2^52 holds the
+  // bits of 1.5 * 2^52 plus w, cheaper than a conversion where int64 has none.
+  const auto magic = hn::Set(d, 0x1.8p52);
   // Whole numbers far below 2^53: every product and sum here is exact.
   auto numerators = hn::Add(hn::Set(d, job.first_numerator), hn::Mul(hn::Iota(d, 0.0), step));
   const auto advance = hn::Mul(hn::Set(d, static_cast<double>(lanes)), step);
@@ -80,13 +83,15 @@ int RoundVectors(const Rounding& job, int count, std::int64_t* out, std::int64_t
   int k = 0;
   for (; k + lanes <= count; k += lanes) {
     const auto position = hn::Min(hn::Mul(hn::Abs(numerators), to_sample), last);
-    const auto below = hn::ConvertTo(di, position);
-    const auto fraction = hn::Sub(position, hn::ConvertTo(d, below));
+    // Not negative: truncation is the floor.
+    const auto below = hn::DemoteTo(d32, position);
+    const auto fraction = hn::Sub(position, hn::PromoteTo(d, below));
     hn::Vec<decltype(d)> value;
     hn::Vec<decltype(d)> slope;
     load_samples(d, job.samples, below, value, slope);
     const auto kernel = hn::Add(value, hn::Mul(fraction, slope));
-    const auto weight = hn::ConvertTo(di, hn::Floor(hn::Add(hn::Mul(kernel, scale), half)));
+    const auto whole = hn::Add(hn::Floor(hn::Add(hn::Mul(kernel, scale), half)), magic);
+    const auto weight = hn::Sub(hn::BitCast(di, whole), hn::BitCast(di, magic));
     hn::StoreU(weight, di, out + k);
     total = hn::Add(total, weight);
     numerators = hn::Add(numerators, advance);

@@ -46,8 +46,8 @@ std::shared_ptr<const Made> ScaleKernels::kept_or_made(const Key& key, Make make
 
 std::shared_ptr<const HorizontalKernel> ScaleKernels::horizontal(const PassAxis& pass) {
   assert(pass.narrow);
-  const Key key{true, pass.axis.in, pass.axis.out, pass.taps, pass.bits, 0, pass.axis.out,
-                horizontal_group_taps()};
+  const Key key{true, pass.axis.in,  pass.axis.out,          pass.taps, pass.bits,
+                0,    pass.axis.out, horizontal_group_taps()};
   return kept_or_made<HorizontalKernel>(
       key, [&] { return horizontal_kernel(narrow_table(pass, 0, pass.axis.out)); });
 }

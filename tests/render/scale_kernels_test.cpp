@@ -53,7 +53,8 @@ TEST(ScaleKernels, StaysWithinItsLimitAndScalesAsAFreshOne) {
   };
   const Size sizes[] = {{512, 512, 40, 260}, {300, 200, 256, 256}, {512, 512, 40, 260},
                         {90, 700, 86, 260},  {300, 200, 256, 256}, {64, 48, 7, 5}};
-  for (const std::size_t limit : {std::size_t{0}, std::size_t{40000}, ScaleKernels::kDefaultLimit}) {
+  for (const std::size_t limit :
+       {std::size_t{0}, std::size_t{40000}, ScaleKernels::kDefaultLimit}) {
     ScaleKernels kernels(limit);
     for (const bool opaque : {true, false}) {
       for (const Size& s : sizes) {
@@ -63,8 +64,8 @@ TEST(ScaleKernels, StaysWithinItsLimitAndScalesAsAFreshOne) {
         ScaleKernels fresh;
         EXPECT_EQ(scale_lanczos_rows(src, s.width, s.height, rows, opacity, kernels),
                   scale_lanczos_rows(src, s.width, s.height, rows, opacity, fresh))
-            << s.src_w << " x " << s.src_h << " to " << s.width << " x " << s.height
-            << ", limit " << limit;
+            << s.src_w << " x " << s.src_h << " to " << s.width << " x " << s.height << ", limit "
+            << limit;
         EXPECT_LE(kernels.held_bytes(), limit);
       }
     }
