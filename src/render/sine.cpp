@@ -205,14 +205,15 @@ constexpr double kQuickHalfPi1 = 0x1.921fb544p+0;
 constexpr double kQuickHalfPi2 = 0x1.0b4611a6p-34;
 constexpr double kQuickHalfPi3 = 0x1.3198a2e037073p-69;
 
-// The reduction of the quick way, within 2^-79 of r; none for |r| < 2^-20 (angles next to
-// a multiple of pi / 2), which the double-double way reduces.
-std::optional<Reduced> quick_reduce(double x) {
+// The reduction of the quick way, within 2^-79 of r; for |r| < 2^-20 (angles next to a
+// multiple of pi / 2, such as a star's vertices on the axes) that is too coarse, and the
+// double-double reduction serves.
+Reduced quick_reduce(double x) {
   const double k = std::floor(x * kTwoOverPi + 0.5);
   const double first = x - k * kQuickHalfPi1;  // exact: the two are within a factor of two
   const DoubleDouble second = two_sum(first, -(k * kQuickHalfPi2));
   if (std::fabs(second.hi) < 0x1p-20) {
-    return std::nullopt;
+    return reduce(x);
   }
   return Reduced{static_cast<std::int64_t>(k),
                  fast_two_sum(second.hi, second.lo - k * kQuickHalfPi3)};
@@ -220,11 +221,13 @@ std::optional<Reduced> quick_reduce(double x) {
 
 // sin(x + quarter_turns * pi / 2).
 double turned_sine(double x, int quarter_turns) {
-  assert(std::fabs(x) <= kLargestAngle);
-  if (const std::optional<Reduced> quick = quick_reduce(x)) {
-    if (const std::optional<double> value = quick_sine(quick->quadrant + quarter_turns, quick->r)) {
-      return *value;
-    }
+  assert(std::fabs(x) <= kLargestAngle && (quarter_turns == 0 || quarter_turns == 1));
+  if (x == 0.0) {  // every star has a vertex there; +0 also for -0, as the series gives
+    return quarter_turns == 0 ? 0.0 : 1.0;
+  }
+  const Reduced quick = quick_reduce(x);
+  if (const std::optional<double> value = quick_sine(quick.quadrant + quarter_turns, quick.r)) {
+    return *value;
   }
   const Reduced reduced = reduce(x);
   return sine_in_quadrant(reduced.quadrant + quarter_turns, reduced.r).hi;
