@@ -43,7 +43,7 @@ struct RowWindow {
 // follow the rows made, not the target's height. The weight tables come from `kernels`,
 // which keeps those it makes for later calls. Throws zev::Error when width or height is
 // 0 or below.
-Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows,
-                          Opacity opacity, ScaleKernels& kernels);
+Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows, Opacity opacity,
+                          ScaleKernels& kernels);
 
 }  // namespace zev::render
