@@ -226,16 +226,15 @@ Values wide_horizontal_pass(Source& src, int first_line, int lines, const PassAx
 // Adds the source rows [first, first + size) under `weights` into `sums`: in place where the
 // source holds its rows in memory, else `held` rows at a time, as many as a source that
 // makes rows as they are asked for keeps valid at once.
-template <typename Source>
+// `rows` is room for the row pointers, kept by the caller across windows.
+template <typename Source, typename T>
 void add_rows(Source& src, int values, int first, int size, const std::int64_t* weights,
-              PairSums& sums, bool mirrored) {
+              PairSums& sums, bool mirrored, std::vector<const T*>& rows) {
   if constexpr (requires { src.stride; }) {
     wide_sums(src.row(first), src.stride, weights, size, values, sums.part());
     sums.add_part(mirrored);
   } else {
-    using T = std::remove_cvref_t<decltype(*src.row(0))>;
     const int held = std::min(kWidePiece, src.held());
-    std::vector<const T*> rows;
     for (int part = 0; part < size; part += held) {
       rows.resize(static_cast<std::size_t>(std::min(held, size - part)));
       for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -271,6 +270,7 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
   };
   PieceWeights piece(pass);
   PairSums sums(width);
+  std::vector<const T*> rows;
   for (int row = from; row < from + count; ++row) {
     const int mirror = pass.axis.out - 1 - row;
     if (paired(row) && mirror < row) {
@@ -280,7 +280,7 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
     sums.clear();
     for_each_piece(window, pass.axis.in, paired(row), piece,
                    [&](int first, int size, const std::int64_t* weights, bool mirrored) {
-                     add_rows(src, values, first, size, weights, sums, mirrored);
+                     add_rows(src, values, first, size, weights, sums, mirrored, rows);
                    });
     put(row, sums.sums(false));
     if (paired(row)) {
