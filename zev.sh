@@ -6,9 +6,12 @@
 #                    run every test; then again built with AddressSanitizer and
 #                    UndefinedBehaviorSanitizer, replaying the fuzz corpora too
 #   ./zev.sh bench   install what is missing, build, run the benchmarks
+#   ./zev.sh windows install what is missing, build zev-creator.exe and zev-render.exe
+#                    for Windows x86-64 into build-windows/dist/ (the libraries they
+#                    need are built once, from Debian's source packages, into the cache)
 #   ./zev.sh cross   install what is missing, build the render core, its tests and
-#                    render-digests for aarch64 (run under qemu-aarch64) and for Windows
-#                    x86-64 (run under wine); run the tests there and check that every
+#                    render-digests for aarch64 and run them under qemu-aarch64; build the
+#                    Windows programs and run their tests under wine; check that every
 #                    digest equals this machine's ("test" ends with this)
 #   ./zev.sh fuzz [SECONDS]   run each fuzz target for SECONDS (default 600), keeping
 #                    new inputs in fuzz/found/ and failing inputs in fuzz/findings/
@@ -16,19 +19,29 @@ set -euo pipefail
 CALLER_DIR=$PWD
 cd "$(dirname "$0")"
 
-PACKAGES=(
+# What each command needs: the editor, the Windows build, and everything the tests use.
+EDITOR_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libpng-dev libjpeg62-turbo-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python-is-python3 python3-tk python3-pil
+  qt6-base-dev qt6-qpa-plugins libpng-dev libjpeg62-turbo-dev libhwy-dev
+  python3 python-is-python3 python3-tk
+)
+WINDOWS_PACKAGES=(
+  cmake ninja-build g++-mingw-w64-x86-64 qt6-base-dev dpkg-dev nasm xz-utils
+)
+TEST_PACKAGES=(
+  "${EDITOR_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+  libgtest-dev libgmock-dev libbenchmark-dev python3-pil
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev
-  g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 libhwy-dev
+  g++-aarch64-linux-gnu qemu-user wine64
 )
+
+# The libraries of the Windows program are built once per machine, kept here.
+CACHE_DIR=${ZEV_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/zev-creator}
 
 install_missing() {
   local missing=()
-  for package in "${PACKAGES[@]}"; do
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$package")
   done
@@ -99,26 +112,63 @@ cross_run() {
   echo "=== $(wc -l <"$dir/digests.txt") digests of $dir equal this machine's"
 }
 
-# The cross check; $1 is a render-digests built for this machine, or empty to build one.
+# Builds the Windows programs in build-windows: the two programs alone, or with $1 "tests"
+# the test programs too. The programs, their licences and the sources that relinking them
+# takes land in build-windows/dist/.
+windows_build() {
+  local deps
+  mkdir -p "$CACHE_DIR"
+  # One build of the libraries at a time on a machine; a second waits for the first.
+  deps=$(flock "$CACHE_DIR/windows.lock" tools/windows/dependencies.sh "$CACHE_DIR/windows")
+  export ZEV_WINDOWS_DEPS=$deps
+  local options=(-DZEV_BUILD_TESTS=OFF) targets=(zev-creator zev-render)
+  if [ "${1:-}" = tests ]; then
+    options=(-DZEV_BUILD_TESTS=ON -DZEV_GTEST_SOURCE=/usr/src/googletest)
+    targets=(all)
+  fi
+  cmake -S . -B build-windows -G Ninja --toolchain "$deps/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DZEV_PACKAGED=ON \
+    -DZEV_WERROR=ON -DZEV_BUILD_BENCH=OFF \
+    "${options[@]}" >/dev/null
+  cmake --build build-windows --target "${targets[@]}"
+  tools/windows/dist.sh build-windows "$deps"
+}
+
+# The Windows programs' tests under wine, in the X server on $DISPLAY.
+windows_run() {
+  export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all
+  echo "=== Windows tests under wine"
+  /usr/lib/wine/wine64 build-windows/tests/test_render.exe
+  /usr/lib/wine/wine64 build-windows/tests/test_platform.exe
+  /usr/lib/wine/wine64 build-windows/render-digests.exe | tr -d '\r' >build-windows/digests.txt
+  if ! diff build-cross/native-digests.txt build-windows/digests.txt; then
+    echo "The digests of the Windows build differ from this machine's (above)." >&2
+    return 1
+  fi
+  echo "=== $(wc -l <build-windows/digests.txt) digests of the Windows build equal this machine's"
+  python3 tests/windows/test_windows_program.py --linux-build "$1" --windows-build build-windows
+}
+
+# The cross check; $1 is a Linux build folder holding render-digests, zev-creator and
+# zev-render, or empty to build the render core alone (and skip the Windows window tests).
 cross_check() {
-  local native=${1:-}
-  if [ -z "$native" ]; then
+  local native_build=${1:-}
+  if [ -z "$native_build" ]; then
     build build-cross/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_CORE_ONLY=ON \
       -DZEV_BUILD_TESTS=OFF
-    native=build-cross/native/render-digests
+    native_build=build-cross/native
   fi
   mkdir -p build-cross
-  "$native" >build-cross/native-digests.txt
+  "$native_build/render-digests" >build-cross/native-digests.txt
   cross_build build-cross/aarch64 cmake/aarch64-linux-gnu.cmake
-  cross_build build-cross/windows cmake/x86_64-w64-mingw32.cmake
   cross_run build-cross/aarch64 "" qemu-aarch64
-  export WINEPREFIX=$PWD/build-cross/wine WINEDEBUG=-all
-  cross_run build-cross/windows .exe /usr/lib/wine/wine64
+  windows_build tests
+  windows_run "$native_build"
 }
 
 case "${1:-}" in
   run)
-    install_missing
+    install_missing "${EDITOR_PACKAGES[@]}"
     # Only the editor and its support files, without debug information: the tests and
     # benchmarks are built by "test" and "bench". Sets and mods land in the caller's
     # directory, not the checkout.
@@ -130,7 +180,7 @@ case "${1:-}" in
     exec "$editor"
     ;;
   test)
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
     build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_ASSERTIONS=ON -DZEV_WERROR=ON \
       -DZEV_PACKAGED=ON
     ctest --test-dir build-test --output-on-failure -j "$(nproc)"
@@ -142,20 +192,24 @@ case "${1:-}" in
     sanitizer_environment "$PWD/build-sanitize/sanitizer-reports"
     ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
     check_sanitizer_reports build-sanitize/sanitizer-reports
-    cross_check build-test/render-digests
+    cross_check build-test
     ;;
   cross)
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
     cross_check
     ;;
+  windows)
+    install_missing "${WINDOWS_PACKAGES[@]}"
+    windows_build
+    ;;
   bench)
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
     build build-bench -DCMAKE_BUILD_TYPE=Release -DZEV_BUILD_TESTS=OFF
     build-bench/bench/zev-bench "${@:2}"
     python3 bench/badgepress_bench.py
     ;;
   fuzz)
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
     seconds=${2:-600}
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DZEV_ASSERTIONS=ON -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=OFF -DZEV_FUZZ=ON \
@@ -174,7 +228,7 @@ case "${1:-}" in
     done
     ;;
   *)
-    echo "usage: $0 run|test|bench|cross|fuzz [SECONDS]" >&2
+    echo "usage: $0 run|test|windows|bench|cross|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

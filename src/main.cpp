@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "export/support_files.h"
-#include "export/termination_signal.h"
+#include "platform/platform.h"
 #include "ui/image_preview_generator.h"
 
 namespace {
@@ -42,10 +42,12 @@ int main(int argc, char* argv[]) {
       support_files.emplace(zev::sibling_tools::kPackagedSupportPrefix);
     }
     QWidget root;
-    // A request to end, such as logging out, closes the window as the user does: the
-    // event loop ends, and the unpacked support files are removed.
-    const zev::sibling_tools::TerminationSignals ending([&root] {
+    // A request to end, such as logging out, closes the window as the user does and
+    // removes the unpacked support files at once: on Windows the program may be stopped
+    // as soon as the request has been answered.
+    const zev::platform::EndRequests ending([&root, &support_files] {
       root.close();
+      support_files.reset();
       QCoreApplication::exit(0);
     });
     auto generator = std::make_unique<zev::ui::ImagePreviewGenerator>(&root);

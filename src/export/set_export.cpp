@@ -5,6 +5,7 @@
 
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
+#include "platform/platform.h"
 #include "render/error.h"
 #include "render/in_quotes.h"
 
@@ -35,7 +36,7 @@ std::vector<std::string> existing_files(const std::string& set_name) {
   for (int columns = 1; columns <= 3; ++columns) {
     const std::string file = io::set_file_name(set_name, columns);
     std::error_code error;
-    if (std::filesystem::symlink_status(file, error).type() !=
+    if (std::filesystem::symlink_status(platform::path_from_utf8(file), error).type() !=
         std::filesystem::file_type::not_found) {
       existing.push_back(file);
     }

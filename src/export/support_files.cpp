@@ -1,15 +1,15 @@
 #include "export/support_files.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <cassert>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <system_error>
 
+#include "platform/platform.h"
 #include "render/error.h"
 #include "render/in_quotes.h"
 
@@ -19,15 +19,17 @@ namespace {
 // Set while an UnpackedSupportFiles lives.
 std::optional<std::filesystem::path> unpacked_directory;
 
+// QTemporaryDir makes the folder readable by its owner alone (mode 0700 on POSIX systems).
 std::filesystem::path make_private_directory() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  const std::filesystem::path temp_folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-  std::string name = (temp_folder / "zev-creator-XXXXXX").string();
-  if (::mkdtemp(name.data()) == nullptr) {  // mode 0700
+  const QString temporary = QString::fromStdString(platform::temporary_folder());
+  QTemporaryDir folder(temporary + "/zev-creator-XXXXXX");
+  if (!folder.isValid()) {
     throw Error("cannot create a folder for the support files in " +
-                in_quotes(temp_folder.string()) + ": " + std::strerror(errno));
+                in_quotes(QDir::toNativeSeparators(temporary).toStdString()) + ": " +
+                folder.errorString().toStdString());
   }
-  return name;
+  folder.setAutoRemove(false);
+  return platform::path_from_utf8(QDir::toNativeSeparators(folder.path()).toStdString());
 }
 
 void copy_out(const std::string& source, const std::filesystem::path& target) {
@@ -39,10 +41,10 @@ void copy_out(const std::string& source, const std::filesystem::path& target) {
   const QByteArray content = in.readAll();
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);
-  QFile out(QString::fromStdString(target.string()));
+  QFile out(QString::fromStdString(platform::utf8_of(target)));
   if (error || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
       out.write(content) != content.size() || !out.flush()) {
-    throw Error("cannot unpack support file " + in_quotes(target.string()) + ": " +
+    throw Error("cannot unpack support file " + in_quotes(platform::utf8_of(target)) + ": " +
                 (error ? error.message() : out.errorString().toStdString()));
   }
 }
@@ -53,12 +55,7 @@ std::filesystem::path base_directory() {
   if (unpacked_directory) {
     return *unpacked_directory;
   }
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    throw Error("cannot find the program's own directory (/proc/self/exe): " + error.message());
-  }
-  return program.parent_path();
+  return platform::program_file().parent_path();
 }
 
 UnpackedSupportFiles::UnpackedSupportFiles(std::string_view source_prefix)

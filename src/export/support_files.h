@@ -20,9 +20,9 @@ inline constexpr std::string_view kPackagedSupportPrefix = ":/zev-support/";
 std::filesystem::path base_directory();
 
 // Support files copied out of `source_prefix` (a Qt resource prefix such as
-// kPackagedSupportPrefix, or a folder path ending in '/') into a new directory under
-// $TMPDIR (or /tmp), created with mode 0700 so that no other user can swap the
-// scripts that the program runs. While it lives, that directory is the base directory;
+// kPackagedSupportPrefix, or a folder path ending in '/') into a new directory in the
+// temporary folder ($TMPDIR or /tmp, %TEMP% on Windows) that only its owner can open, so
+// that no other user can swap the scripts that the program runs. While it lives, that directory is the base directory;
 // it is removed with everything in it when the object goes. One at a time.
 class UnpackedSupportFiles {
  public:

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "export/support_files.h"
-#include "export/termination_signal.h"
+#include "platform/platform.h"
 #include "render/error.h"
 
 namespace zev::sibling_tools {
@@ -37,7 +38,7 @@ std::string command_text(const Command& command) {
 std::string failure_description(const Command& command, const QProcess& child) {
   const std::string start = "Command '" + command_text(command) + "'";
   if (child.exitStatus() == QProcess::CrashExit) {
-    return start + " died with " + termination_signal_text(child.exitCode()) + ".";
+    return start + " died with " + platform::crash_text(child.exitCode()) + ".";
   }
   return start + " returned non-zero exit status " + std::to_string(child.exitCode()) + ".";
 }
@@ -45,8 +46,9 @@ std::string failure_description(const Command& command, const QProcess& child) {
 // The path as Qt hands it to the child; refused when Qt's text could not reproduce its
 // bytes, so that no other file than the script is ever run.
 QString argument_of(const std::filesystem::path& script, const Command& command) {
-  const QString argument = QFile::decodeName(script.c_str());
-  if (QFile::encodeName(argument).toStdString() != script.native()) {
+  const std::string text = platform::utf8_of(script);
+  const QString argument = QString::fromStdString(text);
+  if (argument.toStdString() != text) {
     throw Error("cannot start " + command_text(command) +
                 ": the script path is not text in the system's encoding");
   }
@@ -57,7 +59,7 @@ QString argument_of(const std::filesystem::path& script, const Command& command)
 
 bool run_sibling_tool(std::string_view script_name, std::ostream& out, const ChildWait& wait) {
   const std::filesystem::path script = base_directory() / script_name;
-  const Command command = {"python", script.string()};
+  const Command command = {"python", platform::utf8_of(script)};
   const QString script_argument = argument_of(script, command);
   QProcess child;
   // Nothing is piped: the child writes to and reads from the program's own streams.
@@ -67,7 +69,15 @@ bool run_sibling_tool(std::string_view script_name, std::ostream& out, const Chi
   out.flush();
   std::cout.flush();
   std::fflush(nullptr);
-  child.start(QString::fromStdString(command[0]), {script_argument});
+  // Looked up on the search path alone: on Windows the system would try the program's
+  // folder and the working folder first, where a stray python.exe may lie.
+  const QString python =
+      QStandardPaths::findExecutable(QString::fromStdString(platform::executable_name(command[0])));
+  if (python.isEmpty()) {
+    throw Error("cannot start " + command_text(command) +
+                ": Python 3 was not found on the search path (PATH)");
+  }
+  child.start(python, {script_argument});
   if (!child.waitForStarted(-1)) {
     throw Error("cannot start " + command_text(command) + ": " + child.errorString().toStdString());
   }

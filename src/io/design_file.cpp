@@ -83,9 +83,9 @@ class KeyReader {
       refuse("a file path cannot hold a NUL character, got " + value_text(value));
     }
     if (path.isEmpty() || QDir::isAbsolutePath(path)) {
-      return path.toStdString();
+      return QDir::toNativeSeparators(path).toStdString();
     }
-    return QDir::cleanPath(folder + '/' + path).toStdString();
+    return QDir::toNativeSeparators(QDir::cleanPath(folder + '/' + path)).toStdString();
   }
 
  private:

@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "io/platform_files.h"
+#include "platform/platform.h"
 #include "render/error.h"
 #include "render/in_quotes.h"
 
@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 }
 
 std::string describe(const std::error_code& error, const fs::path& folder) {
-  const std::string shown = in_quotes(folder.empty() ? std::string(".") : folder.string());
+  const std::string shown =
+      in_quotes(folder.empty() ? std::string(".") : platform::utf8_of(folder));
   if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
     return "the folder " + shown + " does not exist";
   }
@@ -33,27 +34,6 @@ std::string describe(const std::error_code& error, const fs::path& folder) {
     return "the disk is full";
   }
   return error.message();
-}
-
-// The file that writing to `path` should replace: the end of its chain of symlinks. A
-// link may name a file that does not exist yet; that file is then created.
-fs::path final_target(const std::string& path) {
-  constexpr int kMaxLinks = 40;  // as many as the kernel follows before it gives up
-  fs::path target(path);
-  for (int links = 0;; ++links) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(target, error))) {
-      return target;
-    }
-    if (links == kMaxLinks) {
-      fail(path, "too many levels of symbolic links");
-    }
-    const fs::path next = fs::read_symlink(target, error);
-    if (error) {
-      fail(path, error.message());
-    }
-    target = next.is_absolute() ? next : target.parent_path() / next;
-  }
 }
 
 std::string not_a_file(fs::file_type type) {
@@ -95,8 +75,11 @@ fs::path write_temporary(const std::string& path, const fs::path& target, const 
                          std::optional<fs::perms> permissions) {
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const fs::path temporary = target.parent_path() / temporary_name(target.filename().string());
-    const std::error_code error = create_file(temporary.string(), bytes, permissions);
+    const fs::path temporary =
+        target.parent_path() /
+        platform::path_from_utf8(temporary_name(platform::utf8_of(target.filename())));
+    const std::error_code error =
+        platform::create_file(platform::utf8_of(temporary), bytes, permissions);
     if (!error) {
       return temporary;
     }
@@ -113,7 +96,11 @@ void replace_file(const std::string& path, const QByteArray& bytes) {
   if (path.empty()) {
     fail(path, "empty file name");
   }
-  const fs::path target = final_target(path);
+  const platform::LinkTarget link = platform::final_target(platform::path_from_utf8(path));
+  if (!link.failure.empty()) {
+    fail(path, link.failure);
+  }
+  const fs::path& target = link.path;
   if (target.filename().empty() || target.filename() == "." || target.filename() == "..") {
     fail(path, "it is a folder");
   }
@@ -127,7 +114,7 @@ void replace_file(const std::string& path, const QByteArray& bytes) {
     permissions = status.permissions() & fs::perms::all;
   }
   const fs::path temporary = write_temporary(path, target, bytes, permissions);
-  fs::rename(temporary, target, error);
+  error = platform::rename_over(temporary, target);
   if (error) {
     std::error_code ignored;
     fs::remove(temporary, ignored);

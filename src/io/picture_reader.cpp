@@ -4,12 +4,12 @@
 #include <string>
 
 #include "io/picture_file.h"
-#include "io/platform_files.h"
+#include "platform/platform.h"
 
 namespace zev::io {
 
 bool PictureReader::exists(const std::string& path) const {
-  return names_something(path);
+  return platform::names_something(path);
 }
 
 render::SharedPicture PictureReader::read(const std::string& path) const {

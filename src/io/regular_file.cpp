@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "io/platform_files.h"
+#include "platform/platform.h"
 #include "render/error.h"
 #include "render/in_quotes.h"
 
@@ -58,7 +58,7 @@ void check_read(const QFile& file, const std::string& path, const std::string& w
 
 void open_regular_file(QFile& file, const std::string& path, qint64 max_bytes,
                        const std::string& what) {
-  const OpenResult opened = open_for_reading(file, path);
+  const platform::OpenResult opened = platform::open_for_reading(file, path);
   if (opened.type != std::filesystem::file_type::regular) {
     fail(path, what,
          opened.failure.empty() ? refusal(opened.type, what)

@@ -3,6 +3,7 @@
 // Every change of the design, from a control, a picker or here, passes design_changed()
 // or replace_design(), which record it as one step of the history and refresh once.
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -27,7 +28,9 @@ const char* const kDesignFiles = "Design files (*.json)";
 
 // The chosen file, or the empty text after a cancel.
 std::string ask_file_to_open(QWidget* parent) {
-  return QFileDialog::getOpenFileName(parent, "Open Design", QString(), kDesignFiles).toStdString();
+  return QDir::toNativeSeparators(
+             QFileDialog::getOpenFileName(parent, "Open Design", QString(), kDesignFiles))
+      .toStdString();
 }
 
 // The chosen file, ".json" added when the name has no suffix; empty after a cancel.
@@ -38,7 +41,7 @@ std::string ask_file_to_save(QWidget* parent, const std::string& current) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return {};
   }
-  return dialog.selectedFiles().front().toStdString();
+  return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
 }
 
 // A design file that could not be read or written: the usual line on standard error and

@@ -4,6 +4,7 @@
 // are neither opened nor checked here: the render finds out, every time it runs.
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <cassert>
 
@@ -17,7 +18,10 @@ const char* const kPngFiles = "Image Files (*.png)";
 
 // The chosen path, or the empty text after a cancel.
 std::string open_file(const char* title, const char* file_type) {
-  return QFileDialog::getOpenFileName(nullptr, title, QString(), file_type).toStdString();
+  // Shown to the user and stored as the system writes paths: backslashes on Windows.
+  return QDir::toNativeSeparators(
+             QFileDialog::getOpenFileName(nullptr, title, QString(), file_type))
+      .toStdString();
 }
 
 }  // namespace

@@ -5,13 +5,15 @@
 #include <QObject>
 #include <filesystem>
 
+#include "platform/platform.h"
+
 namespace zev::ui {
 namespace {
 
 // A path counts, as for the render, when it is not empty and names something that exists.
 bool exists(const std::string& path) {
   std::error_code error;
-  return std::filesystem::exists(path, error);
+  return std::filesystem::exists(platform::path_from_utf8(path), error);
 }
 
 class TooltipUpdater : public QObject {

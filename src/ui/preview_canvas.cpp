@@ -8,18 +8,40 @@
 namespace zev::ui {
 
 QImage to_displayable(const render::Raster& image) {
-  // Premultiplied ARGB is what the screen paints without converting.
-  QImage out(image.width(), image.height(), QImage::Format_ARGB32_Premultiplied);
+  QImage out(image.width(), image.height(), QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
     const auto row = image.row(y);
     for (std::size_t x = 0; x < row.size(); ++x) {
       const render::Rgba p = row[x];
-      line[x] = qPremultiply(qRgba(p.r, p.g, p.b, p.a));
+      line[x] = qRgba(p.r, p.g, p.b, p.a);
     }
   }
   return out;
 }
+
+namespace {
+
+// Each channel c of alpha a over the background's b, rounded to nearest:
+// (c a + b (255 - a)) / 255. The painter's own blending goes through premultiplied
+// colour and rounds twice, which differs by one here and there, and between its builds.
+QImage over_background(const QImage& image, QRgb background) {
+  QImage out(image.size(), QImage::Format_RGB32);
+  const auto blend = [](int c, int b, int a) { return (c * a + b * (255 - a) + 127) / 255; };
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int a = qAlpha(in[x]);
+      line[x] =
+          qRgb(blend(qRed(in[x]), qRed(background), a), blend(qGreen(in[x]), qGreen(background), a),
+               blend(qBlue(in[x]), qBlue(background), a));
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {
   setFixedSize(kWidth, kHeight);
@@ -33,6 +55,7 @@ void PreviewCanvas::clear() {
 
 void PreviewCanvas::show_previews(PreviewImages images) {
   images_ = std::move(images);
+  shown_ = {};
   showing_ = true;
   failure_.clear();
   update();
@@ -69,9 +92,14 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
   if (!showing_) {
     return;
   }
+  const QRgb background = palette().color(backgroundRole()).rgb();
   for (std::size_t slot = 0; slot < images_.size(); ++slot) {
-    painter.drawImage(kSlotLeft[slot], 0, images_[slot]);
+    if (shown_[slot].isNull() || shown_over_ != background) {
+      shown_[slot] = over_background(images_[slot], background);
+    }
+    painter.drawImage(kSlotLeft[slot], 0, shown_[slot]);
   }
+  shown_over_ = background;
 }
 
 }  // namespace zev::ui

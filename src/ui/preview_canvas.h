@@ -16,7 +16,7 @@ namespace zev::ui {
 
 using PreviewImages = std::array<QImage, 3>;
 
-// An on-screen copy of an insignia image that keeps its alpha.
+// An on-screen copy of an insignia image that keeps its alpha (straight, not premultiplied).
 QImage to_displayable(const render::Raster& image);
 
 class PreviewCanvas : public QWidget {
@@ -46,6 +46,8 @@ class PreviewCanvas : public QWidget {
   void paint_failure(QPainter& painter) const;
 
   PreviewImages images_;
+  PreviewImages shown_;  // the previews blended over shown_over_, made when painted
+  QRgb shown_over_ = 0;
   bool showing_ = false;
   QString failure_;
 };

@@ -100,7 +100,7 @@ TEST_F(LauncherTest, NoPythonOnTheSearchPathThrowsAndWritesNoLine) {
     const std::string message = error.what();
     EXPECT_NE(message.find("'python', '" + script_path(kSetWidgetScript) + "'"), std::string::npos)
         << message;
-    EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+    EXPECT_NE(message.find("Python 3 was not found"), std::string::npos) << message;
   }
   EXPECT_EQ(out.str(), "");
 }

@@ -56,8 +56,8 @@ QRgb over(const render::Rgba& p, QColor bg) {
   return qRgb(mix(p.r, bg.red()), mix(p.g, bg.green()), mix(p.b, bg.blue()));
 }
 
-// Compares the canvas with the three renders, allowing one unit for the blend of
-// half-transparent pixels; gaps and transparent pixels show the canvas background.
+// Compares the canvas with the three renders, exactly, half-transparent pixels too; gaps
+// and transparent pixels show the canvas background.
 void expect_canvas_shows_renders(const ImagePreviewGenerator& generator, const QImage& shown) {
   const QColor bg = background_of(generator.canvas());
   ASSERT_EQ(shown.size(), QSize(798, 256));
@@ -68,9 +68,7 @@ void expect_canvas_shows_renders(const ImagePreviewGenerator& generator, const Q
       for (int x = 0; x < 256; ++x) {
         const QRgb want = over(expected.at(x, y), bg);
         const QRgb got = shown.pixel(left + x, y);
-        ASSERT_LE(std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
-                      std::abs(qBlue(want) - qBlue(got)),
-                  3)
+        ASSERT_EQ(QColor(got), QColor(want))
             << "slot " << slot + 1 << " at (" << x << ", " << y << ")";
       }
     }
@@ -101,6 +99,31 @@ TEST_F(MainWindow, TransparentPixelsShowTheCanvasBackground) {
   const QImage shown = canvas_on_screen(*generator);
   expect_canvas_shows_renders(*generator, shown);
   EXPECT_EQ(QColor(shown.pixel(128, 128)), background_of(generator->canvas()));
+}
+
+TEST_F(MainWindow, HalfTransparentPixelsBlendOverTheBackgroundRoundedOnce) {
+  QImage texture(37, 29, QImage::Format_ARGB32);
+  for (int y = 0; y < texture.height(); ++y) {
+    for (int x = 0; x < texture.width(); ++x) {
+      texture.setPixel(x, y, qRgba(x * 7, y * 9, (x * y) % 256, (x * 13 + y * 5) % 256));
+    }
+  }
+  ASSERT_TRUE(texture.save("wear.png"));
+  auto generator = open();
+  generator->design().wear_texture_path = "wear.png";
+  generator->design().apply_wear_effect_var.set(true);
+  generator->design().wear_intensity.set(70);
+  generator->design().bg_color = "#3A7FC4";
+  generator->generate_previews();
+  const render::Raster render = generator->create_image_with_effects(3);
+  int half_transparent = 0;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      half_transparent += render.at(x, y).a > 0 && render.at(x, y).a < 255;
+    }
+  }
+  ASSERT_GT(half_transparent, 1000);
+  expect_canvas_shows_renders(*generator, canvas_on_screen(*generator));
 }
 
 TEST_F(MainWindow, CreatesTheGameResourceFolder) {

@@ -19,6 +19,7 @@
 #include "io/picture_store.h"
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
+#include "platform/platform.h"
 #include "render/error.h"
 #include "render/in_quotes.h"
 #include "render/pipeline.h"
@@ -84,7 +85,7 @@ int guarded(const std::string& subject, int refused, Action&& action) {
 
 int run(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // lets Qt find its image format plugins
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = zev::platform::arguments(argc, argv);
   const auto parsed = zev::tools::parse_arguments(args);
   if (const auto* problem = std::get_if<std::string>(&parsed)) {
     std::cerr << "zev-render: " << *problem << '\n' << zev::tools::kUsage << '\n';

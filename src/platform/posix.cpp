@@ -1,17 +1,22 @@
-#include "io/platform_files.h"
+#include "platform/platform.h"
 
-#include <QtGlobal>
-
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QObject>
+#include <QSocketNotifier>
 
+#include <algorithm>
+#include <array>
+#include <cassert>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#endif
 
-namespace zev::io {
+#include "render/error.h"
+
+namespace zev::platform {
 namespace {
 
 constexpr const char* kNulInPath = "the path holds a NUL character";
@@ -19,12 +24,6 @@ constexpr const char* kNulInPath = "the path holds a NUL character";
 bool holds_nul(const std::string& path) {
   return path.find('\0') != std::string::npos;
 }
-
-}  // namespace
-
-#ifdef Q_OS_UNIX
-
-namespace {
 
 std::filesystem::file_type type_of(mode_t mode) {
   using std::filesystem::file_type;
@@ -135,57 +134,117 @@ std::error_code create_file(const std::string& path, const QByteArray& bytes,
   return error;
 }
 
-#else
-
-bool names_something(const std::string& path) {
-  std::error_code error;
-  std::filesystem::status(std::filesystem::path(path), error);
-  return holds_nul(path) || !error ||
-         (error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory);
+LinkTarget final_target(const std::filesystem::path& path) {
+  constexpr int kMaxLinks = 40;  // as many as the kernel follows before it gives up
+  std::filesystem::path target = path;
+  for (int links = 0;; ++links) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) {
+      return {target, {}};
+    }
+    if (links == kMaxLinks) {
+      return {target, "too many levels of symbolic links"};
+    }
+    const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+    if (error) {
+      return {target, error.message()};
+    }
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
 }
 
-OpenResult open_for_reading(QFile& file, const std::string& path) {
-  if (holds_nul(path)) {
-    return {std::filesystem::file_type::unknown, kNulInPath};
-  }
+std::error_code rename_over(const std::filesystem::path& temporary,
+                            const std::filesystem::path& target) {
   std::error_code error;
-  const auto type = std::filesystem::status(std::filesystem::path(path), error).type();
-  if (type == std::filesystem::file_type::none) {
-    return {std::filesystem::file_type::unknown, error.message()};
-  }
-  if (type != std::filesystem::file_type::regular) {
-    return {type, {}};
-  }
-  file.setFileName(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    return {type, file.errorString().toStdString()};
-  }
-  return {type, {}};
+  std::filesystem::rename(temporary, target, error);
+  return error;
 }
 
-std::error_code create_file(const std::string& path, const QByteArray& bytes,
-                            std::optional<std::filesystem::perms> permissions) {
-  if (holds_nul(path)) {
-    return std::make_error_code(std::errc::invalid_argument);
-  }
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    return std::filesystem::exists(path) ? std::make_error_code(std::errc::file_exists)
-                                         : std::make_error_code(std::errc::permission_denied);
-  }
-  bool written = file.write(bytes) == bytes.size() && file.flush();
-  file.close();
+std::filesystem::path program_file() {
   std::error_code error;
-  if (written && permissions) {
-    std::filesystem::permissions(path, *permissions, error);
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    throw Error("cannot find the program's own file (/proc/self/exe): " + error.message());
   }
-  if (!written || error) {
-    file.remove();
-    return error ? error : std::make_error_code(std::errc::io_error);
-  }
-  return {};
+  return program;
 }
 
-#endif
+std::vector<std::string> arguments(int argc, char** argv) {
+  return {argv + std::min(argc, 1), argv + argc};
+}
 
-}  // namespace zev::io
+std::string temporary_folder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
+
+std::string executable_name(const std::string& name) {
+  return name;
+}
+
+std::string crash_text(int code) {
+  return "signal " + std::to_string(code) + " (" + ::strsignal(code) + ")";
+}
+
+namespace {
+
+constexpr std::array kEndingSignals = {SIGTERM, SIGINT, SIGHUP};
+
+// The self-pipe: the handler writes to [1], the event loop reads [0].
+int signal_pipe[2] = {-1, -1};
+
+extern "C" void on_ending_signal(int) {
+  const int saved_errno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const auto written = ::write(signal_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+void set_handler(void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  ::sigemptyset(&action.sa_mask);
+  for (const int signal : kEndingSignals) {
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+// The signal handler only writes a byte to a pipe that the event loop watches.
+struct EndRequests::Watch {
+  QSocketNotifier notifier;
+  explicit Watch(int fd) : notifier(fd, QSocketNotifier::Read) {}
+};
+
+EndRequests::EndRequests(std::function<void()> on_end) {
+  assert(signal_pipe[0] < 0 && "one EndRequests at a time");
+  if (::pipe(signal_pipe) != 0) {
+    throw Error(std::string("cannot watch for termination signals: ") + std::strerror(errno));
+  }
+  for (const int end : signal_pipe) {
+    ::fcntl(end, F_SETFD, FD_CLOEXEC);  // the sibling tools do not inherit it
+    ::fcntl(end, F_SETFL, O_NONBLOCK);
+  }
+  watch_ = std::make_unique<Watch>(signal_pipe[0]);
+  QObject::connect(&watch_->notifier, &QSocketNotifier::activated, [on_end = std::move(on_end)] {
+    char bytes[16];
+    while (::read(signal_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    on_end();
+  });
+  // SA_RESETHAND: each signal comes here once; the same one again ends the program.
+  set_handler(on_ending_signal, SA_RESTART | SA_RESETHAND);
+}
+
+EndRequests::~EndRequests() {
+  set_handler(SIG_DFL, 0);
+  watch_.reset();
+  for (int& end : signal_pipe) {
+    ::close(end);
+    end = -1;
+  }
+}
+
+}  // namespace zev::platform
