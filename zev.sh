@@ -136,7 +136,8 @@ windows_build() {
 
 # The Windows programs' tests under wine, in the X server on $DISPLAY.
 windows_run() {
-  export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all
+  # A prefix of its own; no offer to install wine's .NET and HTML engines, which would wait.
+  export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
   echo "=== Windows tests under wine"
   /usr/lib/wine/wine64 build-windows/tests/test_render.exe
   /usr/lib/wine/wine64 build-windows/tests/test_platform.exe

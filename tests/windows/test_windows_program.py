@@ -17,6 +17,7 @@ ImageMagick, and Xvfb unless DISPLAY is set.
 """
 
 import argparse
+import concurrent.futures
 import json
 import os
 import re
@@ -39,6 +40,7 @@ from test_window import TITLE, wait_for  # noqa: E402
 
 WINE = "/usr/lib/wine/wine64"
 WINDOWS_BUILD = None
+LINUX_BUILD = None
 # The whole run ends within this many seconds, whatever hangs.
 RUN_LIMIT = 1200
 
@@ -49,7 +51,9 @@ def windows_path(path):
 
 
 def wine_environment(prefix):
-    return dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all")
+    # No offer to install wine's .NET and HTML engines into a new prefix: it would wait.
+    return dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
+                WINEDLLOVERRIDES="mscoree=;mshtml=")
 
 
 def set_windows_temporary_folder(prefix, folder):
@@ -110,8 +114,9 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
         self.stand_in_log = self.temp / "python-arguments.txt"
         self.x = test_window.XServer()
         self.addCleanup(self.x.stop)
-        env = dict(wine_environment(self.prefix), **self.x.env())
-        env["WINEPREFIX"], env["WINEDEBUG"] = str(self.prefix), "-all"
+        env = dict(self.x.env(), **{key: value for key, value in
+                                    wine_environment(self.prefix).items()
+                                    if key.startswith("WINE")})
         env["WINEPATH"] = windows_path(Path(WINDOWS_BUILD) / "tests" / "stand-in")
         env["ZEV_STAND_IN_LOG"] = windows_path(self.stand_in_log)
         env["ZEV_STAND_IN_STATUS"] = str(self.STAND_IN_STATUS.get(self._testMethodName, 0))
@@ -153,6 +158,15 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
         self.assertTrue((unpacked[0] / "images" / "gui" / "left-arrow.png").is_file())
         self.close_and_expect_clean_end(self.window)
         self.assertTrue((self.work / test_window.RESOURCE_FOLDER).is_dir())
+        self.assertEqual(self.unpacked_folders(), [])
+
+    def test_the_end_of_the_session_ends_it_as_closing_the_window_does(self):
+        ended = subprocess.run(
+            [WINE, str(Path(WINDOWS_BUILD) / "tests" / "end-session.exe"), TITLE],
+            env=wine_environment(self.prefix), capture_output=True, timeout=120)
+        self.assertEqual(ended.returncode, 0, ended.stderr.decode())
+        self.assertEqual(self.program.wait(timeout=30 * test_window.PATIENCE), 0)
+        self.assertNotIn("failed", self.stderr_path.read_text(errors="replace"))
         self.assertEqual(self.unpacked_folders(), [])
 
     def test_a_design_with_pictures_opens_as_linux_renders_it_and_saves_for_linux(self):
@@ -242,13 +256,58 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
         self.close_and_expect_clean_end_after_reported_failures()
 
 
+def pixel_digest(picture):
+    """FNV-1a (64 bits) of the width, the height and every pixel's bytes, as render-digests
+    prints it."""
+    digest = 0xCBF29CE484222325
+    for byte in struct.pack("<II", picture.width, picture.height) + bytes(picture.rgba):
+        digest = ((digest ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return f"{digest:016x}"
+
+
+class ConformanceTest(unittest.TestCase):
+    """zev-render.exe renders the conformance designs, written as design files with their
+    pictures beside them, to this machine's digests."""
+
+    def test_zev_render_exe_gives_this_machines_digests(self):
+        folder = Path(tempfile.mkdtemp(prefix="zev-conformance-"))
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        subprocess.run([str(LINUX_BUILD / "tests" / "conformance-files"), str(folder)],
+                       check=True, timeout=300)
+        expected = subprocess.run([str(LINUX_BUILD / "render-digests")], check=True,
+                                  capture_output=True, timeout=300).stdout.decode().splitlines()
+        designs = [line.split(" ", 1) for line in
+                   (folder / "designs.txt").read_text(encoding="utf-8").splitlines()]
+        out = folder / "out"
+        out.mkdir()
+        env = wine_environment(Path(WINDOWS_BUILD) / "wine")
+
+        def render(number):
+            return subprocess.run([WINE, str(Path(WINDOWS_BUILD) / "zev-render.exe"),
+                                   windows_path(folder / f"design-{number}.json"),
+                                   "--set", f"design-{number}"],
+                                  cwd=out, env=env, capture_output=True, timeout=300)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+            results = list(pool.map(render, [number for number, _ in designs]))
+        got = []
+        for (number, name), result in zip(designs, results):
+            self.assertEqual(result.returncode, 0, f"{name}: {result.stderr.decode()}")
+            for columns in (1, 2, 3):
+                picture = test_window.read_png(out / f"design-{number}_{columns}.png")
+                got.append(f"{name}/{columns} {pixel_digest(picture)}")
+        self.assertEqual(len(got), len(expected))
+        self.assertEqual(got, expected)
+
+
 def main():
-    global WINDOWS_BUILD
+    global WINDOWS_BUILD, LINUX_BUILD
     parser = argparse.ArgumentParser()
     parser.add_argument("--linux-build", required=True)
     parser.add_argument("--windows-build", required=True)
     arguments, rest = parser.parse_known_args()
     WINDOWS_BUILD = Path(arguments.windows_build).resolve()
+    LINUX_BUILD = Path(arguments.linux_build).resolve()
     test_window.RENDER = Path(arguments.linux_build).resolve() / "zev-render"
     test_window.CREATOR = WINDOWS_BUILD / "zev-creator.exe"
     needed = ["xdotool", "import"] + ([] if os.environ.get("DISPLAY") else ["Xvfb"])
@@ -261,7 +320,8 @@ def main():
     signal.signal(signal.SIGALRM, lambda *_: sys.exit(
         f"test_windows_program: the tests did not end within {RUN_LIMIT} s"))
     signal.alarm(RUN_LIMIT)
-    unittest.main(argv=[sys.argv[0]] + rest, defaultTest="WindowsProgramTest")
+    unittest.main(argv=[sys.argv[0]] + rest,
+                  defaultTest=["ConformanceTest", "WindowsProgramTest"])
 
 
 if __name__ == "__main__":
