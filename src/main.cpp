@@ -2,36 +2,21 @@
 
 #include <QApplication>
 #include <QWidget>
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "export/support_files.h"
 #include "platform/platform.h"
 #include "ui/image_preview_generator.h"
 
-namespace {
-
-// Qt aborts when it finds no display; say so plainly and end with status 1 instead.
-bool display_available() {
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
-  if (!display_available()) {
-    std::cerr << "zev-creator: start-up failed: no display to open the window on "
-                 "(neither DISPLAY nor WAYLAND_DISPLAY is set)"
-              << std::endl;
+  zev::platform::connect_standard_streams();
+  // Qt aborts when it finds no display; say so plainly and end with status 1 instead.
+  if (const std::string missing = zev::platform::missing_display(); !missing.empty()) {
+    std::cerr << "zev-creator: start-up failed: " << missing << std::endl;
     return 1;
   }
   QApplication app(argc, argv);

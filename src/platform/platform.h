@@ -51,6 +51,16 @@ class EndRequests {
 // "python" on Windows, the name itself elsewhere.
 std::string executable_name(const std::string& name);
 
+// Why no window can be opened, or empty when it can: on POSIX systems a display must be
+// named (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM); Windows always has its desktop.
+std::string missing_display();
+
+// Makes standard output and standard error reach the terminal that started the program
+// where they would reach nothing: a Windows window program has no console of its own,
+// so it writes to the console of the command prompt that started it, if any. Nothing to
+// do on POSIX systems.
+void connect_standard_streams();
+
 // The program's arguments after its name, in UTF-8: on POSIX systems argv's bytes, on
 // Windows the command line as the system holds it (argv is in the code page there).
 std::vector<std::string> arguments(int argc, char** argv);

@@ -169,6 +169,18 @@ std::filesystem::path program_file() {
   return program;
 }
 
+std::string missing_display() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') {
+      return {};
+    }
+  }
+  return "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+}
+
+void connect_standard_streams() {}
+
 std::vector<std::string> arguments(int argc, char** argv) {
   return {argv + std::min(argc, 1), argv + argc};
 }

@@ -278,6 +278,28 @@ std::error_code rename_over(const fs::path& temporary, const fs::path& target) {
   return {};
 }
 
+std::string missing_display() {
+  return {};
+}
+
+// Streams redirected to a file or a pipe are left alone.
+void connect_standard_streams() {
+  const auto unconnected = [](DWORD which) {
+    const HANDLE handle = ::GetStdHandle(which);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+  };
+  const bool out = unconnected(STD_OUTPUT_HANDLE);
+  const bool err = unconnected(STD_ERROR_HANDLE);
+  if ((out || err) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+    if (out) {
+      std::freopen("CONOUT$", "w", stdout);
+    }
+    if (err) {
+      std::freopen("CONOUT$", "w", stderr);
+    }
+  }
+}
+
 std::vector<std::string> arguments(int, char**) {
   int count = 0;
   wchar_t** wide_arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);

@@ -30,6 +30,19 @@ unsigned line_breaking_code_point(std::string_view text, std::size_t at, std::si
   return 0;
 }
 
+// Whether backslashes before `at` would read as the start of an escape: at the end, before
+// a letter that names one, or before a character that is written as one. Only then are
+// they doubled, so that a Windows path such as C:\Users\Ann stays as the user wrote it.
+bool starts_an_escape(std::string_view text, std::size_t at) {
+  if (at == text.size()) {
+    return true;  // they would take the closing quote
+  }
+  const auto c = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  return c == '"' || c == 'n' || c == 'r' || c == 't' || c == 'x' || c == 'u' || c < 0x20 ||
+         c == 0x7F || line_breaking_code_point(text, at, length) != 0;
+}
+
 }  // namespace
 
 std::string in_quotes(std::string_view text) {
@@ -41,9 +54,14 @@ std::string in_quotes(std::string_view text) {
     if (const unsigned code_point = line_breaking_code_point(text, at, length)) {
       out += "\\u";
       append_hex(out, code_point, 4);
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
+    } else if (c == '\\') {
+      // A run of backslashes is doubled only where it would read as escapes.
+      while (at + length < text.size() && text[at + length] == '\\') {
+        ++length;
+      }
+      out.append(starts_an_escape(text, at + length) ? 2 * length : length, '\\');
+    } else if (c == '"') {
+      out += "\\\"";
     } else if (c == '\n') {
       out += "\\n";
     } else if (c == '\r') {

@@ -120,7 +120,7 @@ TEST(DesignFile, RefusalsQuoteControlCharactersAsEscapes) {
        "design.json",
        {R"("bg_image_path")", "NUL", R"("pic.png\x00.jpg")"}},
       {R"({"stripe_width": 99})", "two\nlines\r.json", {R"("two\nlines\r.json")", "0 to 86"}},
-      {"{", std::string("de\0sign\\.json", 13), {R"("de\x00sign\\.json")", "not JSON"}},
+      {"{", std::string("de\0sign\\.json", 13), {R"("de\x00sign\.json")", "not JSON"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);

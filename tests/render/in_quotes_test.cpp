@@ -21,6 +21,11 @@ TEST(InQuotes, EscapesWhatCouldBreakTheLine) {
       {std::string("nul\0after", 9), R"("nul\x00after")"},
       {"\x01\x1B[31m\x1F\x7F", R"("\x01\x1B[31m\x1F\x7F")"},
       {R"(say "hi" \n)", R"("say \"hi\" \\n")"},
+      // A backslash is doubled only where it would read as an escape.
+      {R"(C:\Users\Ann\badge.png)", R"("C:\Users\Ann\badge.png")"},
+      {R"(C:\new\tmp\x\u\)", R"("C:\\new\\tmp\\x\\u\\")"},
+      {R"(\\server\share\"q")", R"("\\server\share\\\"q\"")"},
+      {"\\\\\n", R"("\\\\\n")"},
       {"next\xC2\x85line\xC2\x9F", R"("next\u0085line\u009F")"},
       {"line\xE2\x80\xA8para\xE2\x80\xA9", R"("line\u2028para\u2029")"},
       // Printable UTF-8 and bytes that are not UTF-8 at all stay as they are.

@@ -20,9 +20,13 @@ cp "$here/NOTICE.txt" "$dist/NOTICE.txt"
 
 # This program's sources as committed, with what is not committed yet when built from a
 # work tree, so that the archive builds exactly these programs.
-if git -C "$checkout" rev-parse --git-dir >/dev/null 2>&1; then
+if command -v git >/dev/null && git -C "$checkout" rev-parse --git-dir >/dev/null 2>&1; then
   (cd "$checkout" && git ls-files -z --cached --others --exclude-standard |
-    tar --null --ignore-failed-read -T - --transform 's|^|zev-creator/|' -czf - 2>/dev/null) >"$dist/source/zev-creator.tar.gz"
+    tar --null --ignore-failed-read -T - --transform 's|^|zev-creator/|' -czf - 2>/dev/null) \
+    >"$dist/source/zev-creator.tar.gz"
+else
+  tar -C "$checkout" --exclude='./build*' --exclude=./.git --transform 's|^\.|zev-creator|' \
+    -czf "$dist/source/zev-creator.tar.gz" .
 fi
 cp "$deps/src/"* "$dist/source/"
 echo "=== $dist: $(du -h "$dist/zev-creator.exe" | cut -f1) zev-creator.exe," \
