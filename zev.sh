@@ -137,6 +137,10 @@ windows_build() {
 # The Windows programs' tests under wine, in the X server on $DISPLAY.
 windows_run() {
   # A prefix of its own; no offer to install wine's .NET and HTML engines, which would wait.
+  if [ ! -x /usr/lib/wine/wine64 ]; then
+    echo "zev.sh: the Windows tests need wine (/usr/lib/wine/wine64), which is not installed" >&2
+    return 1
+  fi
   export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
   echo "=== Windows tests under wine"
   /usr/lib/wine/wine64 build-windows/tests/test_render.exe

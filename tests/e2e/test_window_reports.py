@@ -113,13 +113,18 @@ class WindowReportsTest(test_design_files.DesignFileTest):
         return [shot.at(left + x, top + y)[:3]
                 for y in range(CANVAS_HEIGHT) for x in range(CANVAS_WIDTH)]
 
+    # What counts as the dark pixels of text, and how many lines of text have at least.
+    TEXT_DARKER_THAN = 96
+    TEXT_PIXELS = 500
+
     def shows_message(self):
         """Whether the canvas shows lines of dark text on a light ground, not previews."""
         pixels = self.canvas_of(self.x.screenshot(self.window))
-        dark = sum(1 for p in pixels if max(p) < 96)
+        dark = sum(1 for p in pixels if max(p) < self.TEXT_DARKER_THAN)
         light = sum(1 for p in pixels if min(p) > 200)
         red = sum(1 for p in pixels if p[0] > 200 and p[1] < 60 and p[2] < 60)
-        return red == 0 and light > 0.8 * len(pixels) and 500 < dark < 0.1 * len(pixels)
+        return (red == 0 and light > 0.8 * len(pixels) and
+                self.TEXT_PIXELS < dark < 0.1 * len(pixels))
 
     def test_title_canvas_message_and_warning_box(self):
         write_png(self.work / "bg.png", 8, 8, (30, 140, 200, 255))

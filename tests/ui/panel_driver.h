@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -129,16 +131,38 @@ inline void click(QWidget* target) {
 }
 
 // Answers every modal dialog that opens while it lives: `answer` is called once for
-// each dialog, from inside the dialog's own event loop, and must close it.
+// each dialog, from inside the dialog's own event loop, and must close it. A modal
+// dialog that cannot be answered within a few seconds (one that never shows, or that
+// `answer` left open) fails the test, naming it, and is closed, so that no test waits
+// for ever.
 class ModalAnswerer {
  public:
+  static constexpr qint64 kGiveUpMs = 10000;
+
   explicit ModalAnswerer(std::function<void(QWidget*)> answer) {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this, answer = std::move(answer)] {
       QWidget* dialog = QApplication::activeModalWidget();
-      if (dialog != nullptr && dialog->isVisible()) {
+      if (dialog == nullptr) {
+        waiting_.invalidate();
+        return;
+      }
+      if (!waiting_.isValid()) {
+        waiting_.start();
+      }
+      if (dialog->isVisible()) {
         ++count_;
+        waiting_.invalidate();
         answer(dialog);
+      } else if (waiting_.elapsed() > kGiveUpMs) {
+        ADD_FAILURE() << "the dialog \"" << dialog->windowTitle().toStdString()
+                      << "\" never showed, so it could not be answered";
+        waiting_.invalidate();
+        if (auto* modal = qobject_cast<QDialog*>(dialog)) {
+          modal->reject();
+        } else {
+          dialog->close();
+        }
       }
     });
     timer_.start();
@@ -147,6 +171,7 @@ class ModalAnswerer {
 
  private:
   QTimer timer_;
+  QElapsedTimer waiting_;
   int count_ = 0;
 };
 

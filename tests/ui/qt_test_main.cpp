@@ -7,6 +7,11 @@
 int main(int argc, char** argv) {
   // Also when CTest lists the tests, which it does without the tests' environment.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The dialogs are Qt's own widgets, which the tests can answer. A platform theme named
+  // in the environment (QT_QPA_PLATFORMTHEME) could give a file chooser of its own, such
+  // as the desktop portal's, which never shows offscreen and keeps exec() waiting.
+  qunsetenv("QT_QPA_PLATFORMTHEME");
+  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

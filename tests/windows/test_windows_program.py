@@ -98,6 +98,9 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
     test_title_canvas_message_and_warning_box = None
     test_create_set_refuses_a_folder_part_and_asks_before_replacing = None
     test_keys_given_while_the_set_widget_runs_are_dropped = None
+    # wine's font draws thinner strokes than Linux's.
+    TEXT_DARKER_THAN = 160
+    TEXT_PIXELS = 300
     # The status that the stand-in python.exe exits with, by test.
     STAND_IN_STATUS = {"test_a_failed_conversion_is_reported_as_on_linux": 1}
 
@@ -137,15 +140,6 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
 
     def answer_file_dialog(self, title, path):
         super().answer_file_dialog(title, windows_path(path))
-
-    def shows_message(self):
-        """Whether the canvas shows lines of text on a light ground, not previews; wine's
-        font draws thinner strokes than Linux's."""
-        pixels = self.canvas_of(self.x.screenshot(self.window))
-        dark = sum(1 for p in pixels if max(p) < 160)
-        light = sum(1 for p in pixels if min(p) > 200)
-        red = sum(1 for p in pixels if p[0] > 200 and p[1] < 60 and p[2] < 60)
-        return red == 0 and light > 0.8 * len(pixels) and 300 < dark < 0.1 * len(pixels)
 
     def unpacked_folders(self):
         return [p for p in self.windows_temp.iterdir() if p.name.startswith("zev-creator-")]
