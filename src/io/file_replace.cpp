@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "io/regular_file.h"
 #include "platform/platform.h"
 #include "render/error.h"
 #include "render/in_quotes.h"
@@ -34,22 +35,6 @@ std::string describe(const std::error_code& error, const fs::path& folder) {
     return "the disk is full";
   }
   return error.message();
-}
-
-std::string not_a_file(fs::file_type type) {
-  switch (type) {
-    case fs::file_type::directory:
-      return "it is a folder";
-    case fs::file_type::fifo:
-      return "it is a named pipe (FIFO), not a regular file";
-    case fs::file_type::character:
-    case fs::file_type::block:
-      return "it is a device, not a regular file";
-    case fs::file_type::socket:
-      return "it is a socket, not a regular file";
-    default:
-      return "it is not a regular file";
-  }
 }
 
 // "." and the name's start, then "~" and six random characters: never longer than the
@@ -109,7 +94,7 @@ void replace_file(const std::string& path, const QByteArray& bytes) {
   std::optional<fs::perms> permissions;
   if (fs::exists(status)) {
     if (!fs::is_regular_file(status)) {
-      fail(path, not_a_file(status.type()));
+      fail(path, not_a_regular_file(status.type(), "regular"));
     }
     permissions = status.permissions() & fs::perms::all;
   }

@@ -9,34 +9,29 @@
 #include "render/in_quotes.h"
 
 namespace zev::io {
-namespace {
 
-// "a picture file", "a design file": what the path should have named.
-std::string file_of(const std::string& what) {
-  const std::string suffix = " file";
-  const bool ends_in_file = what.size() >= suffix.size() &&
-                            what.compare(what.size() - suffix.size(), suffix.size(), suffix) == 0;
-  return "a " + what + (ends_in_file ? "" : suffix);
-}
-
-std::string refusal(std::filesystem::file_type type, const std::string& what) {
+std::string not_a_regular_file(std::filesystem::file_type type, const std::string& what) {
   using std::filesystem::file_type;
+  const bool ends_in_file = what.size() >= 5 && what.compare(what.size() - 5, 5, " file") == 0;
+  const std::string expected = "a " + what + (ends_in_file ? "" : " file");
   switch (type) {
     case file_type::not_found:
       return "the file does not exist";
     case file_type::directory:
-      return "it is a folder, not " + file_of(what);
+      return "it is a folder, not " + expected;
     case file_type::fifo:
-      return "it is a named pipe (FIFO), not " + file_of(what);
+      return "it is a named pipe (FIFO), not " + expected;
     case file_type::character:
     case file_type::block:
-      return "it is a device, not " + file_of(what);
+      return "it is a device, not " + expected;
     case file_type::socket:
-      return "it is a socket, not " + file_of(what);
+      return "it is a socket, not " + expected;
     default:
-      return "it is not a regular file";
+      return "it is not " + expected;
   }
 }
+
+namespace {
 
 std::string size_text(qint64 bytes) {
   return bytes >= (qint64{1} << 20) && bytes % (qint64{1} << 20) == 0
@@ -61,7 +56,7 @@ void open_regular_file(QFile& file, const std::string& path, qint64 max_bytes,
   const platform::OpenResult opened = platform::open_for_reading(file, path);
   if (opened.type != std::filesystem::file_type::regular) {
     fail(path, what,
-         opened.failure.empty() ? refusal(opened.type, what)
+         opened.failure.empty() ? not_a_regular_file(opened.type, what)
                                 : "it cannot be reached (" + opened.failure + ")");
   }
   if (!opened.failure.empty()) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QtGlobal>
+#include <filesystem>
 #include <string>
 
 namespace zev::io {
@@ -20,6 +21,11 @@ QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const st
 // read, so that an unchanged file is never copied whole. Refused in the same cases.
 bool regular_file_holds(const std::string& path, const QByteArray& bytes, qint64 max_bytes,
                         const std::string& what);
+
+// Why something of `type` is refused where a regular file was expected: "it is a folder,
+// not a picture file", "the file does not exist". `what` names the file's role: "picture",
+// "design file", "regular".
+std::string not_a_regular_file(std::filesystem::file_type type, const std::string& what);
 
 // Opens `file` on `path` for reading, refused in the same cases.
 void open_regular_file(QFile& file, const std::string& path, qint64 max_bytes,
