@@ -231,8 +231,7 @@ render::Picture decode_jpeg(QIODevice& content, const std::string& path) {
   const int width = static_cast<int>(info.image_width);
   const int height = static_cast<int>(info.image_height);
   if (exceeds_picture_limit(QSize(width, height), 4)) {
-    refuse_picture(path, "the picture is too large (" + std::to_string(width) + " x " +
-                             std::to_string(height) + " pixels)");
+    refuse_too_large(path, width, height);
   }
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;

@@ -157,17 +157,12 @@ void read_or_fail(Decoder& decoder, QImage& image, const DecoderWarnings& warnin
   }
 }
 
-[[noreturn]] void fail_too_large(QSize size, const std::string& path) {
-  refuse_picture(path, "the picture is too large (" + std::to_string(size.width()) + " x " +
-                           std::to_string(size.height()) + " pixels)");
-}
-
 // A prepared image bypasses the allocation limit of Qt's decoders, so it is applied here,
 // to the format's own pixel size (8 bytes for 16 bits per channel).
 QImage cleared_image(QSize size, QImage::Format format, const std::string& path) {
   const int bytes_per_pixel = (QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8;
   if (exceeds_picture_limit(size, std::max(bytes_per_pixel, 4))) {
-    fail_too_large(size, path);
+    refuse_too_large(path, size.width(), size.height());
   }
   QImage image(size, format);
   if (image.isNull()) {
@@ -221,7 +216,7 @@ render::Picture decode_with_qt(QIODevice& content, const std::string& path) {
   const QSize size = decoder.reader.size();
   const bool header_read = size.isValid() && !size.isEmpty();
   if (header_read && exceeds_picture_limit(size, 4)) {
-    fail_too_large(size, path);
+    refuse_too_large(path, size.width(), size.height());
   }
   // Only a header that gave a size is known to be valid; for a damaged one some decoders
   // leave the format unset.

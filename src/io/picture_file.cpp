@@ -35,6 +35,11 @@ void refuse_picture(const std::string& path, const std::string& cause) {
   throw Error("cannot read picture " + in_quotes(path) + ": " + cause);
 }
 
+void refuse_too_large(const std::string& path, qint64 width, qint64 height) {
+  refuse_picture(path, "the picture is too large (" + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels)");
+}
+
 FileDigest digest_picture_file(const std::string& path) {
   QFile file;
   open_picture_file(file, path);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QtGlobal>
 #include <string>
 
 #include "io/file_digest.h"
@@ -38,5 +39,8 @@ render::Picture decode_picture_file(const std::string& path, FileDigest* digest)
 // The one way a picture is refused: zev::Error("cannot read picture PATH: CAUSE"), the path
 // quoted with escapes.
 [[noreturn]] void refuse_picture(const std::string& path, const std::string& cause);
+
+// Refuses a picture of `width` x `height` pixels as over the bound on pictures.
+[[noreturn]] void refuse_too_large(const std::string& path, qint64 width, qint64 height);
 
 }  // namespace zev::io

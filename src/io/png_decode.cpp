@@ -196,8 +196,7 @@ render::Picture decode_png(QIODevice& content, const std::string& path) {
     refuse_picture(path, "the file is damaged or incomplete (an unexpected pixel layout)");
   }
   if (exceeds_picture_limit(QSize(layout.width, layout.height), 4)) {
-    refuse_picture(path, "the picture is too large (" + std::to_string(layout.width) + " x " +
-                             std::to_string(layout.height) + " pixels)");
+    refuse_too_large(path, layout.width, layout.height);
   }
   render::Raster pixels = render::Raster::for_overwrite(layout.width, layout.height);
   session.height = static_cast<png_uint_32>(layout.height);
