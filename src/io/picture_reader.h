@@ -1,6 +1,8 @@
 #pragma once
-// The program's picture source: decodes files with Qt's image readers (PNG, JPEG and
-// whatever else Qt reads) and converts them to straight RGBA.
+// A picture source that keeps nothing: every read decodes the file again (PNG through
+// libpng, JPEG through libjpeg-turbo, other formats through Qt's readers) into straight
+// RGBA. The editor and zev-render read through io::PictureStore, which keeps pictures
+// between refreshes; this one serves where nothing is to be kept.
 
 #include <string>
 
