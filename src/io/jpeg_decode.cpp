@@ -17,11 +17,12 @@
 #include "io/exif_orientation.h"
 #include "io/picture_file.h"
 #include "io/picture_limits.h"
+#include "io/setjmp_step.h"
 #include "render/error.h"
 
 // libjpeg reports errors through a callback that must not return. It jumps back
 // (longjmp) to the step that called libjpeg; no C++ object with a destructor lives in the
-// frames that the jump leaves, so each step is a small lambda run by run_step() below.
+// frames that the jump leaves, so each step is a small lambda run by run_step() (io/setjmp_step.h).
 
 namespace zev::io {
 namespace {
@@ -158,16 +159,6 @@ void watch_scans(j_common_ptr common) {
   }
 }
 
-// Runs `step`, whose libjpeg calls may jump back here on failure; false when they did.
-template <typename Step>
-bool run_step(JpegSession& session, const Step& step) {
-  if (setjmp(session.jump) != 0) {
-    return false;
-  }
-  step();
-  return true;
-}
-
 [[noreturn]] void fail(const JpegSession& session, const std::string& path) {
   std::string cause;
   if (session.cause != nullptr) {
@@ -193,7 +184,7 @@ void set_up(JpegSession& session) {
 }
 
 bool read_header(JpegSession& session) {
-  return run_step(session, [&] {
+  return run_step(session.jump, [&] {
     jpeg_create_decompress(&session.info);
     session.created = true;
     session.info.client_data = &session;
@@ -235,7 +226,7 @@ render::Picture decode_jpeg(QIODevice& content, const std::string& path) {
   }
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-  if (!run_step(session, [&] { jpeg_start_decompress(&info); })) {
+  if (!run_step(session.jump, [&] { jpeg_start_decompress(&info); })) {
     fail(session, path);
   }
   const int orientation = session.orientation;
@@ -246,7 +237,7 @@ render::Picture decode_jpeg(QIODevice& content, const std::string& path) {
   render::Raster band =
       orientation == 1 ? render::Raster() : render::Raster::for_overwrite(width, kBandRows);
   JSAMPROW rows[kBandRows];
-  const bool decoded = run_step(session, [&] {
+  const bool decoded = run_step(session.jump, [&] {
     while (info.output_scanline < info.output_height) {
       const int first = static_cast<int>(info.output_scanline);
       const int count = std::min(kBandRows, height - first);

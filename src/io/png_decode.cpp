@@ -9,6 +9,7 @@
 #include "io/exif_orientation.h"
 #include "io/picture_file.h"
 #include "io/picture_limits.h"
+#include "io/setjmp_step.h"
 #include "render/error.h"
 
 // libpng reports errors through a callback that must not return: it jumps back (longjmp)
@@ -88,16 +89,6 @@ void read_input(png_structp png, png_bytep data, png_size_t length) {
     data += count;
     length -= count;
   }
-}
-
-// Runs `step`, whose libpng calls may jump back here on failure; false when they did.
-template <typename Step>
-bool run_step(PngSession& session, const Step& step) {
-  if (setjmp(png_jmpbuf(session.png)) != 0) {
-    return false;
-  }
-  step();
-  return true;
 }
 
 [[noreturn]] void fail(const PngSession& session, const std::string& path) {
@@ -180,7 +171,7 @@ render::Picture decode_png(QIODevice& content, const std::string& path) {
   }
   Layout layout;
   int passes = 1;
-  const bool header_read = run_step(session, [&] {
+  const bool header_read = run_step(png_jmpbuf(session.png), [&] {
     set_limits(session.png);
     png_set_read_fn(session.png, &session, read_input);
     png_read_info(session.png, session.info);
@@ -200,7 +191,7 @@ render::Picture decode_png(QIODevice& content, const std::string& path) {
   }
   render::Raster pixels = render::Raster::for_overwrite(layout.width, layout.height);
   session.height = static_cast<png_uint_32>(layout.height);
-  const bool decoded = run_step(session, [&] {
+  const bool decoded = run_step(png_jmpbuf(session.png), [&] {
     for (int pass = 0; pass < passes; ++pass) {
       for (int y = 0; y < layout.height; ++y) {
         png_read_row(session.png, reinterpret_cast<png_bytep>(pixels.row(y).data()), nullptr);
