@@ -32,7 +32,16 @@ prepare_apt() {
       *) printf 'deb-src %s bookworm main\ndeb-src %s bookworm-updates main\n' "$uri" "$uri" ;;
     esac >>"$apt_state/sources.list"
   done
-  apt-get "${apt_options[@]}" -qq update
+  # The lists are fetched again once a day. Should that fail, the last ones serve, so that
+  # a build whose libraries are cached needs no network.
+  if [ -z "$(find "$apt_state/updated" -mmin -1440 2>/dev/null)" ]; then
+    if apt-get "${apt_options[@]}" -qq update; then
+      touch "$apt_state/updated"
+    elif [ ! -f "$apt_state/updated" ]; then
+      echo "dependencies.sh: Debian's package lists cannot be fetched" >&2
+      exit 1
+    fi
+  fi
 }
 
 # The .dsc names of the source packages, which carry their versions.
