@@ -22,8 +22,9 @@ std::filesystem::path base_directory();
 // Support files copied out of `source_prefix` (a Qt resource prefix such as
 // kPackagedSupportPrefix, or a folder path ending in '/') into a new directory in the
 // temporary folder ($TMPDIR or /tmp, %TEMP% on Windows) that only its owner can open, so
-// that no other user can swap the scripts that the program runs. While it lives, that directory is the base directory;
-// it is removed with everything in it when the object goes. One at a time.
+// that no other user can swap the scripts that the program runs. While it lives, that
+// directory is the base directory; it is removed with everything in it when the object
+// goes. One at a time.
 class UnpackedSupportFiles {
  public:
   // Throws zev::Error naming the file and the cause when a file cannot be read or written.

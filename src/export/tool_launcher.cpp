@@ -1,6 +1,5 @@
 #include "export/tool_launcher.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>

@@ -41,9 +41,8 @@ class EndRequests {
   EndRequests(const EndRequests&) = delete;
   EndRequests& operator=(const EndRequests&) = delete;
 
-  struct Watch;
-
  private:
+  struct Watch;
   std::unique_ptr<Watch> watch_;
 };
 

@@ -20,7 +20,6 @@ import argparse
 import concurrent.futures
 import json
 import os
-import re
 import shutil
 import signal
 import struct
@@ -32,7 +31,6 @@ import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-import test_design_files  # noqa: E402
 import test_window  # noqa: E402
 import test_window_reports  # noqa: E402
 from test_design_files import write_png  # noqa: E402
