@@ -94,7 +94,7 @@ cross_build() {
   cmake -S . -B "$dir" -G Ninja --toolchain "$toolchain" -DHWY_INCLUDE_DIR="$PWD/$dir/highway" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_ASSERTIONS=ON -DZEV_WERROR=ON -DZEV_CORE_ONLY=ON \
     -DZEV_SIMD_STATIC_DISPATCH=ON -DZEV_GTEST_SOURCE=/usr/src/googletest >/dev/null
-  cmake --build "$dir" --target test_render render-digests
+  cmake --build "$dir" --target test_base test_render render-digests
 }
 
 # Runs the render tests of cross build $1 (programs ending in $2) under its emulator
@@ -103,6 +103,7 @@ cross_run() {
   local dir=$1 suffix=$2
   shift 2
   echo "=== render tests in $dir"
+  "$@" "$dir/tests/test_base$suffix"
   "$@" "$dir/tests/test_render$suffix"
   "$@" "$dir/render-digests$suffix" | tr -d '\r' >"$dir/digests.txt"
   if ! diff build-cross/native-digests.txt "$dir/digests.txt"; then
@@ -143,6 +144,7 @@ windows_run() {
   fi
   export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
   echo "=== Windows tests under wine"
+  /usr/lib/wine/wine64 build-windows/tests/test_base.exe
   /usr/lib/wine/wine64 build-windows/tests/test_render.exe
   /usr/lib/wine/wine64 build-windows/tests/test_platform.exe
   /usr/lib/wine/wine64 build-windows/render-digests.exe | tr -d '\r' >build-windows/digests.txt

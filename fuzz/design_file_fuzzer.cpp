@@ -8,7 +8,7 @@
 
 #include "io/design_file.h"
 #include "known_pictures.h"
-#include "render/error.h"
+#include "base/error.h"
 #include "render/pipeline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "io/picture_file.h"
-#include "render/error.h"
+#include "base/error.h"
 #include "render/pipeline.h"
 #include "support/fake_pictures.h"
 

@@ -6,8 +6,8 @@
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
 #include "platform/platform.h"
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 
 namespace zev::set_export {
 namespace {

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "platform/platform.h"
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 
 namespace zev::sibling_tools {
 namespace {

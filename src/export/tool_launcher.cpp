@@ -11,7 +11,7 @@
 
 #include "export/support_files.h"
 #include "platform/platform.h"
-#include "render/error.h"
+#include "base/error.h"
 
 namespace zev::sibling_tools {
 namespace {

@@ -15,8 +15,8 @@
 #include "io/file_replace.h"
 #include "io/regular_file.h"
 #include "render/colour.h"
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 
 namespace zev::io {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "io/regular_file.h"
 #include "platform/platform.h"
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 
 namespace zev::io {
 namespace {

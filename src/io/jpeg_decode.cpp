@@ -18,7 +18,7 @@
 #include "io/picture_file.h"
 #include "io/picture_limits.h"
 #include "io/setjmp_step.h"
-#include "render/error.h"
+#include "base/error.h"
 
 // libjpeg reports errors through a callback that must not return. It jumps back
 // (longjmp) to the step that called libjpeg; no C++ object with a destructor lives in the

@@ -15,7 +15,7 @@
 #include "io/jpeg_decode.h"
 #include "io/picture_limits.h"
 #include "io/png_decode.h"
-#include "render/error.h"
+#include "base/error.h"
 
 // PNG and JPEG files go to their own decoders (png_decode.h, jpeg_decode.h); every other
 // format to Qt's.

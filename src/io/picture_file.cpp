@@ -3,8 +3,8 @@
 #include "io/file_stream.h"
 #include "io/picture_limits.h"
 #include "io/regular_file.h"
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 
 namespace zev::io {
 

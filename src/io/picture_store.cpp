@@ -9,8 +9,8 @@
 
 #include "io/picture_file.h"
 #include "io/picture_reader.h"
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 #include "render/scaled_picture.h"
 
 namespace zev::io {

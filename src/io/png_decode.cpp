@@ -10,7 +10,7 @@
 #include "io/picture_file.h"
 #include "io/picture_limits.h"
 #include "io/setjmp_step.h"
-#include "render/error.h"
+#include "base/error.h"
 
 // libpng reports errors through a callback that must not return: it jumps back (longjmp)
 // to the step that called libpng. No C++ object with a destructor lives in the frames

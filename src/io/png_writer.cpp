@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "io/file_replace.h"
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 
 namespace zev::io {
 namespace {

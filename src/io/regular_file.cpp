@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 
 namespace zev::io {
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/error.h"
+#include "base/error.h"
 
 namespace zev::platform {
 namespace {

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "render/error.h"
+#include "base/error.h"
 
 namespace zev::platform {
 namespace {

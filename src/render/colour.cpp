@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 
 namespace zev::render {
 namespace {

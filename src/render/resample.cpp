@@ -65,7 +65,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/error.h"
+#include "base/error.h"
 #include "render/lanczos_weights.h"
 #include "render/resample_kernels.h"
 #include "render/row_sources.h"

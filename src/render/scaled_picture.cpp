@@ -1,7 +1,7 @@
 #include "render/scaled_picture.h"
 
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 #include "render/resample.h"
 #include "render/scale_kernels.h"
 

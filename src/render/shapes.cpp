@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "render/colour.h"
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 #include "render/paste.h"
 #include "render/scaled_picture.h"
 #include "render/star_geometry.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "io/design_file.h"
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 #include "ui/handler_guard.h"
 #include "ui/image_preview_generator.h"
 #include "ui/picture_files.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "render/error.h"
+#include "base/error.h"
 
 namespace zev::ui {
 

@@ -5,7 +5,7 @@
 #include <QGridLayout>
 #include <QWidget>
 
-#include "render/error.h"
+#include "base/error.h"
 #include "render/pipeline.h"
 #include "ui/game_folder.h"
 #include "ui/handler_guard.h"

@@ -14,7 +14,7 @@
 
 #include "export/support_files.h"
 #include "io/picture_reader.h"
-#include "render/error.h"
+#include "base/error.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"
 #include "support/stand_in_python.h"

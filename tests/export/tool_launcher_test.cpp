@@ -9,7 +9,7 @@
 
 #include "export/support_files.h"
 #include "export/support_source.h"
-#include "render/error.h"
+#include "base/error.h"
 #include "support/stand_in_python.h"
 
 namespace zev::sibling_tools {

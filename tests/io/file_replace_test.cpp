@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "render/error.h"
+#include "base/error.h"
 #include "support/temp_folder.h"
 
 namespace zev::io {

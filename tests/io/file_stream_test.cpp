@@ -14,7 +14,7 @@
 
 #include "io/file_digest.h"
 #include "io/picture_file.h"
-#include "render/error.h"
+#include "base/error.h"
 #include "support/bmp_files.h"
 #include "support/temp_folder.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "io/picture_file.h"
-#include "render/error.h"
+#include "base/error.h"
 #include "support/bmp_files.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"

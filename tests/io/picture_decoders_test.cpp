@@ -19,7 +19,7 @@
 #include "coded_pictures.h"
 #include "io/jpeg_decode.h"
 #include "io/picture_file.h"
-#include "render/error.h"
+#include "base/error.h"
 #include "support/pixel_checks.h"
 
 namespace zev::io {

@@ -20,7 +20,7 @@
 
 #include "io/picture_file.h"
 #include "io/picture_limits.h"
-#include "render/error.h"
+#include "base/error.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"
 #include "support/temp_folder.h"

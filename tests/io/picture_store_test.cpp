@@ -16,7 +16,7 @@
 
 #include "io/picture_reader.h"
 #include "io/png_writer.h"
-#include "render/error.h"
+#include "base/error.h"
 #include "render/pipeline.h"
 #include "render/resample.h"
 #include "render/scale_kernels.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "io/picture_reader.h"
-#include "render/error.h"
+#include "base/error.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"
 #include "support/temp_folder.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "render/error.h"
+#include "base/error.h"
 #include "support/temp_folder.h"
 
 namespace zev::io {

@@ -16,8 +16,8 @@
 #include "io/picture_store.h"
 #include "io/png_writer.h"
 #include "render/design_settings.h"
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 #include "render/pipeline.h"
 #include "support/temp_folder.h"
 

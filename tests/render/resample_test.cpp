@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "render/error.h"
+#include "base/error.h"
 #include "render/scale_kernels.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"

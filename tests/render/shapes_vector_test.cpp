@@ -8,7 +8,7 @@
 
 #include "render/design_settings.h"
 #include "render/draw_surface.h"
-#include "render/error.h"
+#include "base/error.h"
 #include "render/shapes.h"
 #include "shapes_helpers.h"
 #include "support/fake_pictures.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/error.h"
+#include "base/error.h"
 #include "render/geometry.h"
 #include "render_helpers.h"
 #include "support/pixel_checks.h"

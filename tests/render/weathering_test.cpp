@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "render/error.h"
+#include "base/error.h"
 #include "render/weathering.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "render/error.h"
+#include "base/error.h"
 #include "render/picture_source.h"
 #include "render/raster.h"
 #include "support/pixel_checks.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "io/picture_reader.h"
-#include "render/error.h"
+#include "base/error.h"
 #include "render/pipeline.h"
 #include "ui/panel_driver.h"
 #include "ui/preview_canvas.h"

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <memory>
 
-#include "render/error.h"
+#include "base/error.h"
 #include "ui/game_folder.h"
 #include "ui/image_preview_generator.h"
 #include "ui/preview_canvas.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "render/error.h"
-#include "render/in_quotes.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 #include "render/pipeline.h"
 
 namespace zev::conformance {

@@ -1,7 +1,7 @@
 #include "arguments.h"
 
 #include "io/set_file_name.h"
-#include "render/in_quotes.h"
+#include "base/in_quotes.h"
 
 namespace zev::tools {
 namespace {

@@ -1,4 +1,4 @@
-#include "render/in_quotes.h"
+#include "base/in_quotes.h"
 
 #include <cstddef>
 

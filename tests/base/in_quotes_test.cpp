@@ -1,7 +1,7 @@
 // Text quoted in messages: every character that could break the message's one line, cut
 // it short or make it ambiguous is an escape, and nothing is left out.
 
-#include "render/in_quotes.h"
+#include "base/in_quotes.h"
 
 #include <gtest/gtest.h>
 
