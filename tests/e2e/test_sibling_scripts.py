@@ -61,6 +61,45 @@ def filtered_row(kind, row, previous, bpp):
     return bytes([kind]) + bytes(out)
 
 
+def level_sizes(width, height):
+    sizes = [(width, height)]
+    while sizes[-1] != (1, 1):
+        sizes.append((max(1, sizes[-1][0] // 2), max(1, sizes[-1][1] // 2)))
+    return sizes
+
+
+def next_level(level, width, height):
+    """The mipmap level after `level` (BGRA pixels) by its definition: each pixel is the
+    2 x 2 box of the level above (clamped to its last row and column), averaged on
+    premultiplied colour and rounded to the nearest, halves up."""
+    out = bytearray()
+    for y in range(max(1, height // 2)):
+        for x in range(max(1, width // 2)):
+            box = [level[4 * (min(2 * y + j, height - 1) * width + min(2 * x + i, width - 1)):][:4]
+                   for j in (0, 1) for i in (0, 1)]
+            weight = sum(p[3] for p in box)
+            for c in range(3):
+                colour = sum(p[c] * p[3] for p in box)
+                out.append(round_half_up(colour, weight) if weight else
+                           round_half_up(sum(p[c] for p in box), 4))
+            out.append(round_half_up(weight, 4))
+    return bytes(out)
+
+
+def round_half_up(numerator, denominator):
+    return (2 * numerator + denominator) // (2 * denominator)
+
+
+def texture_levels(data):
+    """The levels of a texture as badgepress.py writes it: [(width, height, BGRA)]."""
+    height, width = struct.unpack_from("<2I", data, 12)
+    levels, at = [], 128
+    for w, h in level_sizes(width, height):
+        levels.append((w, h, data[at:at + 4 * w * h]))
+        at += 4 * w * h
+    return levels
+
+
 def chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
@@ -155,13 +194,14 @@ class ScriptTest(unittest.TestCase):
 
 class BadgepressTest(ScriptTest):
     def assert_dds_of(self, data, width, height, channels):
-        # The header of an uncompressed A8R8G8B8 texture, field by field.
+        # The header of an uncompressed A8R8G8B8 texture with its full mipmap chain.
+        levels = level_sizes(width, height)
         fields = struct.unpack("<4s7I44x8I4I4x", data[:128])
-        expected = (b"DDS ", 124, 0x100F, height, width, 4 * width, 0, 0,
+        expected = (b"DDS ", 124, 0x2100F, height, width, 4 * width, 0, len(levels),
                     32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000,
-                    0x1000, 0, 0, 0)
+                    0x401008, 0, 0, 0)
         self.assertEqual(fields, expected)
-        self.assertEqual(len(data), 128 + 4 * width * height)
+        self.assertEqual(len(data), 128 + sum(4 * w * h for w, h in levels))
         for y in range(height):
             for x in range(width):
                 r, g, b, a = pixel(x, y)
@@ -169,6 +209,12 @@ class BadgepressTest(ScriptTest):
                     a = 255
                 at = 128 + 4 * (y * width + x)
                 self.assertEqual(tuple(data[at:at + 4]), (b, g, r, a), f"pixel ({x}, {y})")
+        self.assert_levels_follow_their_definition(data)
+
+    def assert_levels_follow_their_definition(self, data):
+        levels = texture_levels(data)
+        for (w, h, above), (_, _, level) in zip(levels, levels[1:]):
+            self.assertEqual(level, next_level(above, w, h), f"the level after {w} x {h}")
 
     def test_every_set_becomes_three_textures_with_the_same_pixels(self):
         sets = (("Eagle", 4), ("Eagle.png", 4), ("  plain rgb", 3))
@@ -242,7 +288,7 @@ class BadgepressTest(ScriptTest):
         self.assertEqual(picture.stat().st_size, before.st_size)
         (self.cwd / "images" / "insignia" / "Wolf_3.dds").unlink()
         self.assert_ran(run(BADGEPRESS, self.cwd))
-        self.assertEqual(self.dds("Eagle", 2)[128:], b"\7\6\5\x08" * 42)
+        self.assertEqual(self.dds("Eagle", 2)[128:128 + 168], b"\7\6\5\x08" * 42)
         self.assert_dds_of(self.dds("Wolf", 3), 6, 7, 4)
 
     def test_a_fifo_in_a_set_is_refused_and_the_other_sets_convert(self):
@@ -384,6 +430,25 @@ class BadgeboardTest(ScriptTest):
                     self.assertEqual([archive.read(entry) for entry in archive.namelist()],
                                      textures)
 
+    def test_an_existing_mod_is_replaced_only_when_the_answer_says_so(self):
+        self.press("Eagle")
+        mod = self.cwd / "ZEV-Eagle.zip"
+        self.assert_ran(run(BADGEBOARD, self.cwd, stdin="1\n"))
+        self.assertIn(f"wrote {mod}", run(BADGEBOARD, self.cwd, stdin="1\ny\n").stdout)
+        mod.write_bytes(b"the modder's own mod")
+        for answer in ("1\n", "1\n\n", "1\nno\n", "1\nReplace\n"):  # keeping is the default
+            with self.subTest(answer=answer):
+                result = run(BADGEBOARD, self.cwd, stdin=answer)
+                self.assert_ran(result)
+                self.assertIn("exists already. Replace it? [y/N]", result.stdout)
+                self.assertIn(f"kept {mod}; no mod written", result.stdout)
+                self.assertEqual(mod.read_bytes(), b"the modder's own mod")
+        result = subprocess.run([sys.executable, str(BADGEBOARD), "Eagle"], cwd=self.cwd,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual((result.returncode, mod.read_bytes()), (0, b"the modder's own mod"))
+        self.assert_ran(run(BADGEBOARD, self.cwd, stdin="Eagle\nY\n"))
+        self.assert_mod_of("Eagle")
+
     def test_no_converted_set_fails(self):
         result = run(BADGEBOARD, self.cwd)
         self.assert_ran(result, 1)
@@ -416,20 +481,24 @@ class SetWidgetLogicTest(ScriptTest):
                     self.assertEqual(badgepress.read_png(png), (width, height, bytearray(expected)))
 
     def test_refuses_textures_it_cannot_show_or_pack_naming_the_file(self):
-        good = badgepress.dds_bytes(4, 3, bytes(range(48)))
+        good = badgepress.dds_bytes(4, 3, bytes(range(48)))  # levels 4 x 3, 2 x 1, 1 x 1
         dxt1 = bytearray(good)
         struct.pack_into("<3I", dxt1, 80, 0x4, int.from_bytes(b"DXT1", "little"), 0)
         huge = bytearray(good)
         struct.pack_into("<2I", huge, 12, 4000, 5000)  # height, width
+        too_many_levels = bytearray(good)
+        struct.pack_into("<I", too_many_levels, 28, 4)
         cases = (
             ("not a DDS texture", b"PNG " + good[4:]),
             ("not an uncompressed 32-bit texture", bytes(dxt1)),
             (f"texture size 5000 x 4000 out of range (at most {badgeboard.MAX_PIXELS} pixels)",
              bytes(huge)),
-            ("pixel data does not match a 4 x 3 texture", good[:-1]),
-            ("pixel data does not match a 4 x 3 texture", good + b"\0"),
+            ("4 mipmap levels, more than a 4 x 3 texture has", bytes(too_many_levels)),
+            ("pixel data does not match a 4 x 3 texture of 3 levels", good[:-1]),
+            ("pixel data does not match a 4 x 3 texture of 3 levels", good + b"\0"),
+            ("pixel data does not match a 4 x 3 texture of 3 levels", good[:128 + 48]),
             # 3 GB behind a good header, sparse: refused from its length, never read.
-            ("pixel data does not match a 4 x 3 texture", 3 << 30),
+            ("pixel data does not match a 4 x 3 texture of 3 levels", 3 << 30),
             ("not a regular file", "fifo"),  # would wait for a writer if opened blocking
         )
         self.folder.mkdir(parents=True)
@@ -452,13 +521,27 @@ class SetWidgetLogicTest(ScriptTest):
                     self.assertEqual(str(raised.exception), f"{path}: {message}")
                 self.assertEqual(list(self.cwd.glob("*ZEV-*")), [])
 
-    def pack(self, _):
+    def pack(self, _, name="odd"):
         cwd = os.getcwd()
         os.chdir(self.cwd)
         try:
-            badgeboard.pack_mod("odd", self.folder)
+            badgeboard.pack_mod(name, self.folder)
         finally:
             os.chdir(cwd)
+
+    def test_takes_textures_of_one_level_as_earlier_versions_wrote_them(self):
+        self.folder.mkdir(parents=True)
+        header = bytearray(badgepress.dds_bytes(4, 3, bytes(48))[:128])
+        struct.pack_into("<I", header, 8, 0x100F)  # no mipmap count
+        struct.pack_into("<I", header, 28, 0)
+        pixels = bytes(range(48))
+        for n in (1, 2, 3):
+            (self.folder / f"old_{n}.dds").write_bytes(bytes(header) + pixels)
+        _, _, rgba = badgeboard.read_dds(self.folder / "old_1.dds")
+        self.assertEqual(rgba[:4], bytes([2, 1, 0, 3]))
+        self.pack(None, "old")
+        with zipfile.ZipFile(self.cwd / "ZEV-old.zip") as mod:
+            self.assertEqual(mod.read(f"{MOD_FOLDER}/old_2.dds"), bytes(header) + pixels)
 
     def test_finds_only_complete_sets_of_files(self):
         self.assertEqual(badgeboard.find_dds_sets(self.folder), [])
