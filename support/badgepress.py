@@ -710,8 +710,8 @@ def escaped(text):
     return "".join(ch if ch.isprintable() else ascii(ch)[1:-1] for ch in text)
 
 
-def say(text, stream=sys.stdout):
-    print(escaped(text), file=stream, flush=True)
+def say(text, stream=None):
+    print(escaped(text), file=stream or sys.stdout, flush=True)
 
 
 def refused_key(name):
@@ -725,8 +725,9 @@ def main(argv):
     if len(argv) > 1:
         say("usage: badgepress.py (no arguments)", sys.stderr)
         return 2
-    for stream in (sys.stdout, sys.stderr):  # names need not be text
-        stream.reconfigure(errors="backslashreplace")
+    for stream in (sys.stdout, sys.stderr):  # names need not suit the terminal's encoding
+        if hasattr(stream, "reconfigure"):
+            stream.reconfigure(errors="backslashreplace")
     names = find_png_sets()
     if not names:
         say(f"badgepress: no insignia set (NAME_1.png, NAME_2.png, NAME_3.png) in {os.getcwd()}",

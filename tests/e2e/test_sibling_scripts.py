@@ -12,14 +12,17 @@ CTest passes --creator and --render; these tests need neither, nor a display.
 
 import argparse
 import contextlib
+import io
 import os
 import resource
+import shutil
 import signal
 import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+import unittest.mock
 import zipfile
 import zlib
 from pathlib import Path
@@ -191,8 +194,6 @@ class ScriptTest(unittest.TestCase):
         self.assertEqual(result.returncode, status,
                          f"stdout: {result.stdout!r}\nstderr: {result.stderr!r}")
 
-
-class BadgepressTest(ScriptTest):
     def assert_dds_of(self, data, width, height, channels):
         # The header of an uncompressed A8R8G8B8 texture with its full mipmap chain.
         levels = level_sizes(width, height)
@@ -216,6 +217,8 @@ class BadgepressTest(ScriptTest):
         for (w, h, above), (_, _, level) in zip(levels, levels[1:]):
             self.assertEqual(level, next_level(above, w, h), f"the level after {w} x {h}")
 
+
+class BadgepressTest(ScriptTest):
     def test_every_set_becomes_three_textures_with_the_same_pixels(self):
         sets = (("Eagle", 4), ("Eagle.png", 4), ("  plain rgb", 3))
         for name, channels in sets:
@@ -339,14 +342,240 @@ class BadgepressTest(ScriptTest):
                     [sys.executable, str(BADGEPRESS)], cwd=self.cwd, capture_output=True,
                     text=True, timeout=60, preexec_fn=limit_memory)
                 self.assert_ran(result, 1)
-                self.assertIn("set 'A-bad' not converted", result.stderr)
-                self.assertIn("A-bad_2.png", result.stderr)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertIn("badgepress: set 'A-bad' not converted: A-bad_2.png: ", result.stderr)
                 self.assertIn(message, result.stderr)
-                self.assertNotIn("Traceback", result.stderr)
                 self.assertEqual(self.dds("B-good", 3)[128:], self.dds("B-good", 1)[128:])
                 self.assert_dds_of(self.dds("B-good", 2), 6, 7, 4)
                 for texture in (self.cwd / "images" / "insignia").iterdir():
                     texture.unlink()
+
+
+def rgba_of_bgra(bgra):
+    rgba = bytearray(bgra)
+    rgba[0::4], rgba[2::4] = bgra[2::4], bgra[0::4]
+    return bytes(rgba)
+
+
+def picture_png(width, height, rgba):
+    raw = b"".join(b"\0" + rgba[4 * width * y:4 * width * (y + 1)] for y in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw))
+            + chunk(b"IEND", b""))
+
+
+def outside_program(*command, **options):
+    """Runs a program that is not ours; fails the test when it is missing."""
+    if not shutil.which(command[0]):
+        raise AssertionError(f"{command[0]} is not installed (./zev.sh installs it)")
+    return subprocess.run(command, capture_output=True, timeout=60, check=True, **options).stdout
+
+
+# Pillow as Debian ships it (python3-pil) belongs to Debian's own interpreter.
+PILLOW_READS = """
+import sys
+from PIL import Image
+with Image.open(sys.argv[1]) as image:
+    sys.stdout.buffer.write(f"{image.format} {image.size[0]} {image.size[1]} {image.mode}\\n".encode())
+    sys.stdout.buffer.write(image.tobytes())
+"""
+
+
+def tga_pixels(data):
+    """Width, height and RGBA pixels (top row first) of an uncompressed 32-bit TGA."""
+    id_length, _, kind = data[0], data[1], data[2]
+    width, height, bits, descriptor = struct.unpack_from("<HHBB", data, 12)
+    if kind != 2 or bits != 32:
+        raise AssertionError(f"TGA of type {kind} with {bits} bits")
+    bgra = data[18 + id_length:18 + id_length + 4 * width * height]
+    rows = [bgra[4 * width * y:4 * width * (y + 1)] for y in range(height)]
+    if not descriptor & 0x20:  # bottom row first
+        rows.reverse()
+    return width, height, rgba_of_bgra(b"".join(rows))
+
+
+class MipmapTest(unittest.TestCase):
+    """Each level of a texture is the 2 x 2 box average of the one above on premultiplied
+    colour: what that means for the pictures where it shows."""
+
+    SIDE = 16
+
+    def levels_of(self, rgba_of):
+        rgba = b"".join(bytes(rgba_of(x, y)) for y in range(self.SIDE) for x in range(self.SIDE))
+        texture = badgepress.dds_bytes(self.SIDE, self.SIDE, rgba)
+        levels = texture_levels(texture)
+        self.assertEqual([(w, h) for w, h, _ in levels], [(16, 16), (8, 8), (4, 4), (2, 2), (1, 1)])
+        self.assertEqual(levels[0][2], rgba_of_bgra(rgba))
+        for (w, h, above), (_, _, level) in zip(levels, levels[1:]):
+            self.assertEqual(level, next_level(above, w, h), f"the level after {w} x {h}")
+        return [[tuple(rgba_of_bgra(level)[at:at + 4]) for at in range(0, len(level), 4)]
+                for _, _, level in levels]
+
+    def test_each_level_is_the_average_of_the_one_above_on_premultiplied_colour(self):
+        red, clear_black, clear_white = (200, 30, 40, 255), (0, 0, 0, 0), (255, 255, 255, 0)
+
+        def detail_at(count):
+            side = int(count ** 0.5)
+            shrink = self.SIDE // side
+            return (9 // shrink) * side + 6 // shrink
+
+        dark = (10, 20, 30, 255)
+        cases = {
+            # picture: (pixel at x, y; what every level shows)
+            "uniform": (lambda x, y: (90, 140, 220, 77),
+                        lambda pixels: self.assertEqual(set(pixels), {(90, 140, 220, 77)})),
+            # The edge at an odd column: no box is all red, yet none darkens.
+            "transparent edge": (lambda x, y: red if x < 5 else clear_black,
+                                 lambda pixels: self.assertEqual(
+                                     {p[:3] for p in pixels if p[3]}, {red[:3]})),
+            # It stays in the one box that holds it, and nowhere else.
+            "1-pixel detail": (lambda x, y: (255, 255, 255, 255) if (x, y) == (6, 9)
+                               else (0, 0, 0, 255),
+                               lambda pixels: self.assertEqual(
+                                   [i for i, p in enumerate(pixels) if p[0]],
+                                   [detail_at(len(pixels))])),
+            # The bright colour under alpha 0 never lightens what is seen.
+            "straight alpha 0 over bright colour": (
+                lambda x, y: dark if (x, y) in ((3, 3), (4, 4), (11, 12)) else clear_white,
+                lambda pixels: self.assertEqual({p[:3] for p in pixels if p[3]}, {dark[:3]})),
+        }
+        for name, (rgba_of, shows) in cases.items():
+            for k, pixels in enumerate(self.levels_of(rgba_of)):
+                with self.subTest(picture=name, level=k):
+                    shows(pixels)
+        detail = self.levels_of(cases["1-pixel detail"][0])
+        self.assertEqual([max(p)[:3] for p in detail],
+                         [(255,) * 3, (64,) * 3, (16,) * 3, (4,) * 3, (1,) * 3])
+
+
+class OutsideReadersTest(ScriptTest):
+    """The script's textures as ImageMagick, NVIDIA Texture Tools and Pillow read them."""
+
+    def test_other_programs_read_the_textures_as_they_are_meant(self):
+        def rgba_of(x, y, n):
+            return (x, y, (x * y + 40 * n) % 256, 255 if (x // 32 + y // 32) % 2 else (x + y) // 2)
+
+        for n in (1, 2, 3):
+            rgba = b"".join(bytes(rgba_of(x, y, n)) for y in range(256) for x in range(256))
+            (self.cwd / f"Eagle_{n}.png").write_bytes(picture_png(256, 256, rgba))
+        self.assert_ran(run(BADGEPRESS, self.cwd))
+        path = self.cwd / "images" / "insignia" / "Eagle_2.dds"
+        texture = path.read_bytes()
+        self.assertEqual(len(texture), 349652)
+        levels = texture_levels(texture)
+        level0 = rgba_of_bgra(levels[0][2])
+        self.assertEqual(level0, b"".join(bytes(rgba_of(x, y, 2)) for y in range(256)
+                                          for x in range(256)))
+        self.assert_dds_of_levels(levels)
+
+        self.assertEqual(outside_program("identify", "-format", "%m %w %h %[channels]", path),
+                         b"DDS 256 256 srgba")
+        self.assertEqual(outside_program("convert", path, "-depth", "8", "rgba:-"), level0)
+
+        info = outside_program("nvddsinfo", path).decode()
+        for line in ("Width: 256", "Height: 256", "Pitch: 1024", "Mipmap count: 9",
+                     "DDPF_RGB", "DDPF_ALPHAPIXELS", "Bit count: 32", "Red mask: 0x00FF0000",
+                     "Alpha mask: 0xFF000000", "DDSCAPS_MIPMAP", "DDSCAPS_COMPLEX"):
+            self.assertIn(line, info)
+        outside_program("nvdecompress", path.name, cwd=path.parent)
+        self.assertEqual(tga_pixels((path.parent / "Eagle_2.tga").read_bytes()), (256, 256, level0))
+
+        pillow = outside_program("/usr/bin/python3", "-c", PILLOW_READS, path)
+        self.assertEqual(pillow, b"DDS 256 256 RGBA\n" + level0)
+
+    def assert_dds_of_levels(self, levels):
+        self.assertEqual([(w, h) for w, h, _ in levels], [(256 >> k, 256 >> k) for k in range(9)])
+        for (w, h, above), (_, _, level) in zip(levels, levels[1:]):
+            self.assertEqual(level, next_level(above, w, h), f"the level after {w} x {h}")
+
+
+class RefusedSetTest(ScriptTest):
+    """A fault in one set's pictures refuses that set alone, once."""
+
+    def write_good_set(self, name):
+        for n in (1, 2, 3):
+            (self.cwd / f"{name}_{n}.png").write_bytes(png_bytes(6, 7))
+
+    def test_a_refused_set_is_not_refused_again_until_its_pictures_change(self):
+        self.write_good_set("A-bad")
+        self.write_good_set("B-good")
+        damaged = flipped(png_bytes(6, 7), 8 + 25 + 8 + 4)
+        bad = self.cwd / "A-bad_3.png"
+        bad.write_bytes(damaged)
+        result = run(BADGEPRESS, self.cwd)
+        self.assert_ran(result, 1)
+        self.assertEqual(result.stderr, "badgepress: set 'A-bad' not converted: "
+                                        "A-bad_3.png: damaged IDAT chunk\n")
+
+        self.write_good_set("C-new")
+        result = run(BADGEPRESS, self.cwd)  # as the next Create Set runs it
+        self.assert_ran(result)
+        self.assertEqual(result.stderr, "")
+        self.assertIn("set 'A-bad' still not converted: unchanged since it was refused",
+                      result.stdout)
+        self.assertIn("C-new -> ", result.stdout)
+        self.assert_dds_of(self.dds("C-new", 3), 6, 7, 4)
+
+        bad.write_bytes(damaged)  # written again, the same bytes: tried again
+        result = run(BADGEPRESS, self.cwd)
+        self.assert_ran(result, 1)
+        self.assertIn("A-bad_3.png: damaged IDAT chunk", result.stderr)
+        bad.write_bytes(png_bytes(6, 7))
+        self.assert_ran(run(BADGEPRESS, self.cwd))
+        self.assert_dds_of(self.dds("A-bad", 3), 6, 7, 4)
+        self.assertFalse((self.cwd / "images" / "insignia" / "B-good_1.dds").is_symlink())
+
+    def test_an_unforeseen_error_refuses_its_set_alone(self):
+        self.write_good_set("A-bad")
+        self.write_good_set("B-good")
+        decode = badgepress.decode_png
+
+        def failing(path, data):
+            if path == "A-bad_2.png":
+                raise RuntimeError("nobody saw this coming")
+            return decode(path, data)
+
+        out, err = io.StringIO(), io.StringIO()
+        cwd = os.getcwd()
+        os.chdir(self.cwd)
+        try:
+            with unittest.mock.patch.object(badgepress, "decode_png", failing), \
+                    contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+                status = badgepress.main(["badgepress.py"])
+        finally:
+            os.chdir(cwd)
+        self.assertEqual(status, 1)
+        self.assertEqual(err.getvalue(), "badgepress: set 'A-bad' not converted: A-bad_2.png: "
+                                         "unexpected RuntimeError: nobody saw this coming\n")
+        self.assertIn("B-good -> ", out.getvalue())
+        self.assert_dds_of(self.dds("B-good", 2), 6, 7, 4)
+
+    def test_grey_pictures_whose_transparent_value_lies_above_their_range_convert(self):
+        # libpng reads these with a warning; no pixel is transparent.
+        for depth in (1, 2, 4, 8):
+            with self.subTest(depth=depth):
+                header = struct.pack(">IIBBBBB", 8, 2, depth, 0, 0, 0, 0)
+                row = b"\0" + bytes((8 * depth + 7) // 8)
+                picture = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+                           + chunk(b"tRNS", struct.pack(">H", (1 << depth) + 1))
+                           + chunk(b"IDAT", zlib.compress(row * 2)) + chunk(b"IEND", b""))
+                for n in (1, 2, 3):
+                    (self.cwd / f"grey{depth}_{n}.png").write_bytes(picture)
+                self.assert_ran(run(BADGEPRESS, self.cwd))
+                self.assertEqual(self.dds(f"grey{depth}", 2)[128:128 + 64], b"\0\0\0\xff" * 16)
+
+    def test_control_characters_in_names_are_escaped_in_every_line(self):
+        self.write_good_set("new\nline")
+        self.write_good_set("bad\x1b[31mset\r")
+        (self.cwd / "bad\x1b[31mset\r_1.png").write_bytes(b"GIF89a")
+        result = run(BADGEPRESS, self.cwd)
+        self.assert_ran(result, 1)
+        self.assertEqual(result.stderr, "badgepress: set 'bad\\x1b[31mset\\r' not converted: "
+                                        "bad\\x1b[31mset\\r_1.png: not a PNG file\n")
+        self.assertEqual(result.stdout, f"badgepress: new\\nline -> "
+                                        f"{os.path.join('images', 'insignia', 'new')}\\nline_1.dds, "
+                                        "_2.dds, _3.dds\n")
+        self.assert_dds_of(self.dds("new\nline", 1), 6, 7, 4)
 
 
 class BadgeboardTest(ScriptTest):
