@@ -177,12 +177,13 @@ class Layout:
 # bit is set by exclusive or. Up is one such addition; Sub is a prefix sum along the row,
 # done in log2(row length) doubling steps.
 #
-# Average depends on the byte just decoded to its left, and runs byte by byte, one
-# colour channel at a time. Paeth predicts from the left byte whenever the bytes above
-# and above-left are equal, whatever the left byte is: there the row is a running sum of
-# its filtered bytes, as for Sub. So each channel is decoded as such a sum, restarted at
-# the bytes where above and above-left differ, which are decoded one at a time; when
-# those are more than a quarter of the channel, it is decoded byte by byte.
+# Average and Paeth depend on the byte just decoded to their left (of the same channel).
+# Paeth predicts from the left byte whenever the bytes above and above-left are equal,
+# whatever the left byte is: there the row is a running sum of its filtered bytes, as
+# for Sub. So it is decoded as such a sum, restarted at the bytes where above and
+# above-left differ, which are decoded one at a time (byte by byte when they are more
+# than a quarter of the row). Average is guessed for the whole row and put right byte by
+# byte where the guess does not hold (RowLanes.average).
 
 NONZERO = re.compile(b"[^\0]")
 ANY_BIT = b"\0" + b"\xff" * 255  # for bytes.translate: 0 stays, the rest becomes 0xFF
@@ -212,6 +213,53 @@ class RowAdder:
         return total.to_bytes(self.length, "little")
 
 
+class RowLanes:
+    """Rows of `length` bytes held as integers with one 16-bit lane for each byte, where
+    no lane carries into the next."""
+
+    def __init__(self, length, step):
+        self.length, self.step, self.shift = length, step, 16 * step
+        self.low = int.from_bytes(b"\xff\0" * length, "little")
+        self.full = (1 << 16 * length) - 1
+
+    def widen(self, data):
+        wide = bytearray(2 * self.length)
+        wide[0::2] = data
+        return int.from_bytes(wide, "little")
+
+    def narrow(self, value):
+        return value.to_bytes(2 * self.length, "little")[0::2]
+
+    def left(self, value):
+        return value << self.shift & self.full
+
+    def average(self, row, previous):
+        """Average: the row guessed as if it repeated the row above (taking the byte above
+        and to the left for the one to the left), put right where that guess does not
+        follow from the guess to its left, and onwards from there until the decoded byte
+        equals the guess again."""
+        filtered, up = self.widen(row), self.widen(previous)
+        guess = (filtered + ((self.left(up) + up) >> 1 & self.low)) & self.low
+        follows = (filtered + ((self.left(guess) + up) >> 1 & self.low)) & self.low
+        out = bytearray(self.narrow(guess))
+        if follows == guess:
+            return out
+        step, length = self.step, self.length
+        done = [0] * step  # per channel: bytes before this one are right
+        for found in NONZERO.finditer(self.narrow(follows ^ guess)):
+            at = found.start()
+            if at < done[at % step]:
+                continue
+            while at < length:
+                value = (row[at] + (((out[at - step] if at >= step else 0) + previous[at]) >> 1)) & 0xFF
+                if value == out[at]:
+                    break
+                out[at] = value
+                at += step
+            done[at % step] = at + step
+        return out
+
+
 def average_row(row, previous, step):
     out = bytearray(len(row))
     for lane in range(step):
@@ -224,35 +272,35 @@ def average_row(row, previous, step):
     return out
 
 
-def paeth_row(row, previous, step):
-    """Paeth, channel by channel as running sums restarted where the row above changes."""
-    length = len(row)
-    out = bytearray(length)
-    channel_length = length // step
-    sums = RowAdder(channel_length, 1)
-    for lane in range(step):
-        filtered, above = row[lane::step], previous[lane::step]
-        changes = int.from_bytes(above, "little") ^ int.from_bytes(b"\0" + above[:-1], "little")
-        restarts = [found.start() for found in
-                    NONZERO.finditer(changes.to_bytes(channel_length, "little"))]
-        if 4 * len(restarts) > channel_length:
-            out[lane::step] = paeth_loop(filtered, above)
-            continue
-        running = sums.sub(filtered)
-        offsets, start, offset = [], 0, 0
-        for at in restarts:
-            left = (running[at - 1] + offset) & 0xFF if at else 0
-            up, up_left = above[at], above[at - 1] if at else 0
-            pa, pb = abs(up - up_left), abs(left - up_left)
-            pc = abs(left + up - 2 * up_left)
-            guess = left if pa <= pb and pa <= pc else (up if pb <= pc else up_left)
-            offsets.append(bytes([offset]) * (at - start))
-            start, offset = at, (filtered[at] + guess - running[at]) & 0xFF
-        offsets.append(bytes([offset]) * (channel_length - start))
-        total = sums.add(int.from_bytes(running, "little"),
-                         int.from_bytes(b"".join(offsets), "little"))
-        out[lane::step] = total.to_bytes(channel_length, "little")
-    return out
+def paeth_row(row, previous, adder):
+    """Paeth, as running sums along each channel restarted where the row above changes."""
+    length, step = len(row), adder.step
+    above_left = bytes(step) + previous[:-step]
+    changes = int.from_bytes(previous, "little") ^ int.from_bytes(above_left, "little")
+    if not changes:
+        return adder.sub(row)
+    marks = changes.to_bytes(length, "little")
+    if 4 * (length - marks.count(0)) > length:
+        out = bytearray(length)
+        for lane in range(step):
+            out[lane::step] = paeth_loop(row[lane::step], previous[lane::step])
+        return out
+    running = adder.sub(row)
+    restarts, offsets = bytearray(length), [0] * step
+    for found in NONZERO.finditer(marks):
+        at = found.start()
+        lane = at % step
+        offset = offsets[lane]
+        left = (running[at - step] + offset) & 0xFF if at >= step else 0
+        up, up_left = previous[at], above_left[at]
+        pa, pb, pc = abs(up - up_left), abs(left - up_left), abs(left + up - 2 * up_left)
+        guess = left if pa <= pb and pa <= pc else (up if pb <= pc else up_left)
+        decoded = (row[at] + guess) & 0xFF
+        offsets[lane] = (decoded - running[at]) & 0xFF
+        restarts[at] = (offsets[lane] - offset) & 0xFF
+    total = adder.add(int.from_bytes(running, "little"),
+                      int.from_bytes(adder.sub(restarts), "little"))
+    return total.to_bytes(length, "little")
 
 
 def paeth_loop(row, previous):
@@ -283,7 +331,7 @@ def paeth_loop(row, previous):
 
 def unfilter(path, raw, height, length, step):
     """Undoes the per-row PNG filters of one pass; returns its rows' bytes joined."""
-    adder = RowAdder(length, step)
+    adder, lanes = RowAdder(length, step), RowLanes(length, step)
     rows, previous = [], None
     for y in range(height):
         start = y * (length + 1)
@@ -295,9 +343,9 @@ def unfilter(path, raw, height, length, step):
         elif kind == 2:
             row = adder.up(row, previous)
         elif kind == 3:
-            row = average_row(row, bytes(length) if previous is None else previous, step)
+            row = lanes.average(row, bytes(length) if previous is None else previous)
         elif kind == 4:
-            row = paeth_row(row, previous, step)
+            row = paeth_row(row, previous, adder)
         else:
             raise ConversionError(f"{path}: unknown PNG filter {kind} in row {y}")
         rows.append(row)
@@ -665,22 +713,16 @@ def picture_stamps(paths):
     return ",".join(stamps)
 
 
-def decoded_pictures(paths):
-    """The set's PNG files and their pixels; any fault in them is a ConversionError that
-    names the file."""
-    pictures, decoded = [], []
-    for path in paths:
-        try:
-            data = read_regular_file(path, MAX_FILE_BYTES)
-            pictures.append(data)
-            decoded.append(decode_png(path, data))
-        except ConversionError:
-            raise
-        except OSError as error:
-            raise ConversionError(f"{path}: {error.strerror or error}") from None
-        except Exception as error:  # a fault not foreseen here refuses this set alone
-            raise ConversionError(f"{path}: unexpected {type(error).__name__}: {error}") from None
-    return pictures, decoded
+def guarded(path, work, *arguments):
+    """work(*arguments), with any fault of the file `path` a ConversionError naming it."""
+    try:
+        return work(*arguments)
+    except ConversionError:
+        raise
+    except OSError as error:
+        raise ConversionError(f"{path}: {error.strerror or error}") from None
+    except Exception as error:  # a fault not foreseen here refuses this set alone
+        raise ConversionError(f"{path}: unexpected {type(error).__name__}: {error}") from None
 
 
 def convert_set(name, record):
@@ -688,14 +730,15 @@ def convert_set(name, record):
     record and whether it wrote the textures. A fault in its pictures raises
     ConversionError, one in writing its textures OSError."""
     paths = [f"{name}_{n}.png" for n in (1, 2, 3)]
-    pictures, decoded = decoded_pictures(paths)
+    pictures = [guarded(path, read_regular_file, path, MAX_FILE_BYTES) for path in paths]
     digest = digest_of(pictures)
     try:
         if record == [digest] + texture_stamps(name):
             return record, False
     except OSError:
         pass  # a texture is missing
-    textures = [dds_bytes(*picture) for picture in decoded]
+    textures = [guarded(path, lambda data: dds_bytes(*decode_png(path, data)), data)
+                for path, data in zip(paths, pictures)]
     os.makedirs(OUTPUT_FOLDER, exist_ok=True)
     for n, texture in enumerate(textures, start=1):
         write_replacing(texture_path(name, n), texture)
