@@ -32,13 +32,20 @@ this run, when there was no set, or when the record cannot be kept (each said on
 standard error); 0 otherwise.
 """
 
-import hashlib
+import itertools
 import os
-import re
 import stat
 import struct
 import sys
 import zlib
+
+try:  # the built-in SHA-256: hashlib would load OpenSSL, which costs more than it hashes here
+    from _sha2 import sha256
+except ImportError:
+    try:
+        from _sha256 import sha256
+    except ImportError:
+        from hashlib import sha256
 
 OUTPUT_FOLDER = os.path.join("images", "insignia")
 # What each set's textures were converted from (see convert_set).
@@ -185,7 +192,11 @@ class Layout:
 # than a quarter of the row). Average is guessed for the whole row and put right byte by
 # byte where the guess does not hold (RowLanes.average).
 
-NONZERO = re.compile(b"[^\0]")
+def nonzero_at(data):
+    """The offsets of the bytes of `data` that are not 0."""
+    return itertools.compress(range(len(data)), data)
+
+
 ANY_BIT = b"\0" + b"\xff" * 255  # for bytes.translate: 0 stays, the rest becomes 0xFF
 
 
@@ -246,8 +257,7 @@ class RowLanes:
             return out
         step, length = self.step, self.length
         done = [0] * step  # per channel: bytes before this one are right
-        for found in NONZERO.finditer(self.narrow(follows ^ guess)):
-            at = found.start()
+        for at in nonzero_at(self.narrow(follows ^ guess)):
             if at < done[at % step]:
                 continue
             while at < length:
@@ -286,20 +296,37 @@ def paeth_row(row, previous, adder):
             out[lane::step] = paeth_loop(row[lane::step], previous[lane::step])
         return out
     running = adder.sub(row)
-    restarts, offsets = bytearray(length), [0] * step
-    for found in NONZERO.finditer(marks):
-        at = found.start()
+    # Per channel: the amount added to the running sum from each restart on.
+    offsets, pieces, starts = [0] * step, [[] for _ in range(step)], [0] * step
+    for at in nonzero_at(marks):
         lane = at % step
         offset = offsets[lane]
         left = (running[at - step] + offset) & 0xFF if at >= step else 0
         up, up_left = previous[at], above_left[at]
-        pa, pb, pc = abs(up - up_left), abs(left - up_left), abs(left + up - 2 * up_left)
-        guess = left if pa <= pb and pa <= pc else (up if pb <= pc else up_left)
-        decoded = (row[at] + guess) & 0xFF
-        offsets[lane] = (decoded - running[at]) & 0xFF
-        restarts[at] = (offsets[lane] - offset) & 0xFF
-    total = adder.add(int.from_bytes(running, "little"),
-                      int.from_bytes(adder.sub(restarts), "little"))
+        pa, pb = up - up_left, left - up_left  # |p - left|, |p - up| before abs
+        pc = pa + pb
+        if pa < 0:
+            pa = -pa
+        if pb < 0:
+            pb = -pb
+        if pc < 0:
+            pc = -pc
+        if pa <= pb and pa <= pc:
+            guess = left
+        elif pb <= pc:
+            guess = up
+        else:
+            guess = up_left
+        restarted = (row[at] + guess - running[at]) & 0xFF
+        if restarted != offset:
+            index = at // step
+            pieces[lane].append(bytes([offset]) * (index - starts[lane]))
+            starts[lane], offsets[lane] = index, restarted
+    added = bytearray(length)
+    for lane in range(step):
+        pieces[lane].append(bytes([offsets[lane]]) * (length // step - starts[lane]))
+        added[lane::step] = b"".join(pieces[lane])
+    total = adder.add(int.from_bytes(running, "little"), int.from_bytes(added, "little"))
     return total.to_bytes(length, "little")
 
 
@@ -605,8 +632,7 @@ def smaller_level(level, width, height, count):
         unequal = unequal_alphas & differences((p0, p1, p2, p3), count)
         if not unequal:
             continue
-        for found in NONZERO.finditer(unequal.to_bytes(count, "little")):
-            i = found.start()
+        for i in nonzero_at(unequal.to_bytes(count, "little")):
             weight = a0[i] + a1[i] + a2[i] + a3[i]
             out[4 * i + c] = ((2 * (p0[i] * a0[i] + p1[i] * a1[i] + p2[i] * a2[i] + p3[i] * a3[i])
                                + weight) // (2 * weight))
@@ -662,7 +688,7 @@ def texture_path(name, n):
 
 
 def digest_of(pictures):
-    digest = hashlib.sha256()
+    digest = sha256()
     for data in pictures:
         digest.update(struct.pack("<Q", len(data)))
         digest.update(data)
