@@ -255,18 +255,26 @@ class RowLanes:
         out = bytearray(self.narrow(guess))
         if follows == guess:
             return out
-        step, length = self.step, self.length
-        done = [0] * step  # per channel: bytes before this one are right
-        for at in nonzero_at(self.narrow(follows ^ guess)):
-            if at < done[at % step]:
+        step, width = self.step, self.length // self.step
+        wrong = self.narrow(follows ^ guess)
+        for lane in range(step):
+            lane_wrong = wrong[lane::step]
+            if not lane_wrong.strip(b"\0"):
                 continue
-            while at < length:
-                value = (row[at] + (((out[at - step] if at >= step else 0) + previous[at]) >> 1)) & 0xFF
-                if value == out[at]:
-                    break
-                out[at] = value
-                at += step
-            done[at % step] = at + step
+            decoded, filtered_lane, above = out[lane::step], row[lane::step], previous[lane::step]
+            done = 0  # the bytes before this one are right
+            for i in nonzero_at(lane_wrong):
+                if i < done:
+                    continue
+                left = decoded[i - 1] if i else 0
+                while i < width:
+                    left = (filtered_lane[i] + ((left + above[i]) >> 1)) & 0xFF
+                    if left == decoded[i]:
+                        break
+                    decoded[i] = left
+                    i += 1
+                done = i + 1
+            out[lane::step] = decoded
         return out
 
 
@@ -296,36 +304,35 @@ def paeth_row(row, previous, adder):
             out[lane::step] = paeth_loop(row[lane::step], previous[lane::step])
         return out
     running = adder.sub(row)
-    # Per channel: the amount added to the running sum from each restart on.
-    offsets, pieces, starts = [0] * step, [[] for _ in range(step)], [0] * step
-    for at in nonzero_at(marks):
-        lane = at % step
-        offset = offsets[lane]
-        left = (running[at - step] + offset) & 0xFF if at >= step else 0
-        up, up_left = previous[at], above_left[at]
-        pa, pb = up - up_left, left - up_left  # |p - left|, |p - up| before abs
-        pc = pa + pb
-        if pa < 0:
-            pa = -pa
-        if pb < 0:
-            pb = -pb
-        if pc < 0:
-            pc = -pc
-        if pa <= pb and pa <= pc:
-            guess = left
-        elif pb <= pc:
-            guess = up
-        else:
-            guess = up_left
-        restarted = (row[at] + guess - running[at]) & 0xFF
-        if restarted != offset:
-            index = at // step
-            pieces[lane].append(bytes([offset]) * (index - starts[lane]))
-            starts[lane], offsets[lane] = index, restarted
-    added = bytearray(length)
+    # Per channel: what is added to the running sum, changed at the restarts.
+    added, width = bytearray(length), length // step
     for lane in range(step):
-        pieces[lane].append(bytes([offsets[lane]]) * (length // step - starts[lane]))
-        added[lane::step] = b"".join(pieces[lane])
+        sums, filtered = running[lane::step], row[lane::step]
+        above, corner = previous[lane::step], above_left[lane::step]
+        pieces, start, offset = [], 0, 0
+        for i in nonzero_at(marks[lane::step]):
+            left = (sums[i - 1] + offset) & 0xFF if i else 0
+            up, up_left = above[i], corner[i]
+            pa, pb = up - up_left, left - up_left  # |p - left|, |p - up| before abs
+            pc = pa + pb
+            if pa < 0:
+                pa = -pa
+            if pb < 0:
+                pb = -pb
+            if pc < 0:
+                pc = -pc
+            if pa <= pb and pa <= pc:
+                guess = left
+            elif pb <= pc:
+                guess = up
+            else:
+                guess = up_left
+            restarted = (filtered[i] + guess - sums[i]) & 0xFF
+            if restarted != offset:
+                pieces.append(bytes([offset]) * (i - start))
+                start, offset = i, restarted
+        pieces.append(bytes([offset]) * (width - start))
+        added[lane::step] = b"".join(pieces)
     total = adder.add(int.from_bytes(running, "little"), int.from_bytes(added, "little"))
     return total.to_bytes(length, "little")
 
