@@ -15,6 +15,8 @@ Figures (medians of N runs, taken in turns in this one run; CPU time is the chil
 - a new set among 50 converted ones (what Create Set runs), the script alone and, with
   --render (zev-render), end to end: the three PNGs written by zev-render --set, then
   the script; goal: under 0.5 s;
+- how far each level of the script's textures lies from ImageMagick's (which filters
+  another way): the mean absolute difference of their samples;
 - inside the script, without the interpreter's start-up: decoding one picture of each
   kind and making one texture's mipmap chain.
 
@@ -179,6 +181,40 @@ def side_by_side(root, label, pictures, python, script, repeat):
     return wall / magick_wall
 
 
+def texture_levels(data):
+    """[(width, height, pixel bytes)] of each level of an uncompressed 32-bit DDS file."""
+    height, width, _, _, count = struct.unpack_from("<5I", data, 12)
+    levels, at = [], 128
+    for k in range(max(1, count)):
+        w, h = max(1, width >> k), max(1, height >> k)
+        levels.append((w, h, data[at:at + 4 * w * h]))
+        at += 4 * w * h
+    return levels
+
+
+def level_differences(root, pictures, python, script):
+    """Per level, the mean absolute difference of the samples (0..255) of the script's
+    textures from ImageMagick's, over the three pictures."""
+    folder = root / "differences"
+    folder.mkdir()
+    write_set(folder, "Eagle", pictures)
+    run_script(folder, python, script)
+    run_script(folder, "mogrify", "-format", "dds", *MAGICK_DDS, "Eagle_1.png", "Eagle_2.png",
+               "Eagle_3.png")
+    totals, counts = [], []
+    for n in (1, 2, 3):
+        ours = texture_levels((folder / "images" / "insignia" / f"Eagle_{n}.dds").read_bytes())
+        theirs = texture_levels((folder / f"Eagle_{n}.dds").read_bytes())
+        for k, ((_, _, a), (_, _, b)) in enumerate(zip(ours, theirs)):
+            if k == len(totals):
+                totals.append(0)
+                counts.append(0)
+            totals[k] += sum(abs(x - y) for x, y in zip(a, b))
+            counts[k] += len(a)
+    shutil.rmtree(folder)
+    return [total / count for total, count in zip(totals, counts)]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--script", type=Path, default=SCRIPT)
@@ -225,6 +261,10 @@ def main():
             wall = median_of(runs)[0]
             print(f"  Create Set end to end (zev-render --set, then the script): {1000 * wall:6.1f} ms "
                   f"wall   (goal: under 500 ms): {'met' if wall < 0.5 else 'NOT met'}")
+
+        differences = level_differences(root, own, python, script)
+        print("mean absolute difference of each level from ImageMagick's (samples 0..255): "
+              + " ".join(f"{k}: {d:.2f}" for k, d in enumerate(differences)))
 
         module = load(script)
         print("inside the script (CPU):")
