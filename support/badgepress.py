@@ -278,18 +278,6 @@ class RowLanes:
         return out
 
 
-def average_row(row, previous, step):
-    out = bytearray(len(row))
-    for lane in range(step):
-        left, decoded = 0, []
-        keep = decoded.append
-        for value, up in zip(row[lane::step], previous[lane::step]):
-            left = (value + ((left + up) >> 1)) & 0xFF
-            keep(left)
-        out[lane::step] = bytes(decoded)
-    return out
-
-
 def paeth_row(row, previous, adder):
     """Paeth, as running sums along each channel restarted where the row above changes."""
     length, step = len(row), adder.step

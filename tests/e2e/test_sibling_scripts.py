@@ -357,8 +357,11 @@ def rgba_of_bgra(bgra):
     return bytes(rgba)
 
 
-def picture_png(width, height, rgba):
-    raw = b"".join(b"\0" + rgba[4 * width * y:4 * width * (y + 1)] for y in range(height))
+def picture_png(width, height, rgba, filters=(0,)):
+    """An RGBA PNG of the pixels, rows filtered in turn as `filters` says."""
+    rows = [rgba[4 * width * y:4 * width * (y + 1)] for y in range(height)]
+    raw = b"".join(filtered_row(filters[y % len(filters)], row, rows[y - 1] if y else bytes(len(row)), 4)
+                   for y, row in enumerate(rows))
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw))
             + chunk(b"IEND", b""))
@@ -453,20 +456,26 @@ class OutsideReadersTest(ScriptTest):
 
     def test_other_programs_read_the_textures_as_they_are_meant(self):
         def rgba_of(x, y, n):
-            return (x, y, (x * y + 40 * n) % 256, 255 if (x // 32 + y // 32) % 2 else (x + y) // 2)
+            if (x * 7 + y * 13) % 61 == 0:  # dots on blocks, as weathering puts them
+                return (255 - x, y, 40 * n, 3 * x % 256)
+            return (x // 32 * 30, y // 32 * 30, (x // 64 * y // 64 + 40 * n) % 256,
+                    255 if (x // 32 + y // 32) % 2 else (x + y) // 2)
 
-        for n in (1, 2, 3):
+        # Rows of every filter, as other programs write them.
+        for n, filters in ((1, (4,)), (2, (3, 4, 1, 2, 0)), (3, (3,))):
             rgba = b"".join(bytes(rgba_of(x, y, n)) for y in range(256) for x in range(256))
-            (self.cwd / f"Eagle_{n}.png").write_bytes(picture_png(256, 256, rgba))
+            (self.cwd / f"Eagle_{n}.png").write_bytes(picture_png(256, 256, rgba, filters))
         self.assert_ran(run(BADGEPRESS, self.cwd))
+        for n in (1, 2, 3):
+            texture = self.dds("Eagle", n)
+            self.assertEqual(len(texture), 349652)
+            levels = texture_levels(texture)
+            level0 = rgba_of_bgra(levels[0][2])
+            self.assertEqual(level0, b"".join(bytes(rgba_of(x, y, n)) for y in range(256)
+                                              for x in range(256)), f"Eagle_{n}.dds")
+            self.assert_dds_of_levels(levels)
         path = self.cwd / "images" / "insignia" / "Eagle_2.dds"
-        texture = path.read_bytes()
-        self.assertEqual(len(texture), 349652)
-        levels = texture_levels(texture)
-        level0 = rgba_of_bgra(levels[0][2])
-        self.assertEqual(level0, b"".join(bytes(rgba_of(x, y, 2)) for y in range(256)
-                                          for x in range(256)))
-        self.assert_dds_of_levels(levels)
+        level0 = rgba_of_bgra(texture_levels(path.read_bytes())[0][2])
 
         self.assertEqual(outside_program("identify", "-format", "%m %w %h %[channels]", path),
                          b"DDS 256 256 srgba")
