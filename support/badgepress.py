@@ -300,7 +300,10 @@ def paeth_row(row, previous, adder):
         pieces, start, offset = [], 0, 0
         for i in nonzero_at(marks[lane::step]):
             left = (sums[i - 1] + offset) & 0xFF if i else 0
-            up, up_left = above[i], corner[i]
+            up = above[i]
+            if left == up:
+                continue  # |p - left| = |p - up| <= |p - up left|: the sum runs on
+            up_left = corner[i]
             pa, pb = up - up_left, left - up_left  # |p - left|, |p - up| before abs
             pc = pa + pb
             if pa < 0:
@@ -310,11 +313,8 @@ def paeth_row(row, previous, adder):
             if pc < 0:
                 pc = -pc
             if pa <= pb and pa <= pc:
-                guess = left
-            elif pb <= pc:
-                guess = up
-            else:
-                guess = up_left
+                continue  # the sum runs on
+            guess = up if pb <= pc else up_left
             restarted = (filtered[i] + guess - sums[i]) & 0xFF
             if restarted != offset:
                 pieces.append(bytes([offset]) * (i - start))
