@@ -621,16 +621,19 @@ def smaller_level(level, width, height, count):
     unequal_alphas = differences(alphas, count)
     if not unequal_alphas:
         return out
+    # Four equal colours average to that colour whatever the alphas.
+    unequal = [(unequal_alphas & differences(four, count)).to_bytes(count, "little")
+               for four in corners[:3]]
     a0, a1, a2, a3 = alphas
-    for c, (p0, p1, p2, p3) in enumerate(corners[:3]):
-        # Four equal colours average to that colour whatever the alphas.
-        unequal = unequal_alphas & differences((p0, p1, p2, p3), count)
-        if not unequal:
-            continue
-        for i in nonzero_at(unequal.to_bytes(count, "little")):
-            weight = a0[i] + a1[i] + a2[i] + a3[i]
-            out[4 * i + c] = ((2 * (p0[i] * a0[i] + p1[i] * a1[i] + p2[i] * a2[i] + p3[i] * a3[i])
-                               + weight) // (2 * weight))
+    either = int.from_bytes(unequal[0], "little") | int.from_bytes(unequal[1], "little") \
+        | int.from_bytes(unequal[2], "little")
+    for i in nonzero_at(either.to_bytes(count, "little")):
+        w0, w1, w2, w3 = a0[i], a1[i], a2[i], a3[i]
+        weight = w0 + w1 + w2 + w3
+        for c, (p0, p1, p2, p3) in enumerate(corners[:3]):
+            if unequal[c][i]:
+                colour = p0[i] * w0 + p1[i] * w1 + p2[i] * w2 + p3[i] * w3
+                out[4 * i + c] = (2 * colour + weight) // (2 * weight)
     return out
 
 
