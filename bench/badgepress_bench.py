@@ -248,8 +248,8 @@ def main():
             write_set(crowd, f"new{attempt}", own)
             runs.append(run_script(crowd, python, script))
         wall, cpu = median_of(runs)
-        print(f"a new set among {SETS_PRESENT} converted ones: the script {1000 * wall:6.1f} ms wall "
-              f"{1000 * cpu:6.1f} ms CPU")
+        print(f"a new set among {SETS_PRESENT} converted ones: the script "
+              f"{1000 * wall:6.1f} ms wall {1000 * cpu:6.1f} ms CPU")
         if args.render:
             (crowd / "design.json").write_text("{}")
             runs = []
@@ -259,8 +259,9 @@ def main():
                 run_script(crowd, python, script)
                 runs.append((time.perf_counter() - start, 0))
             wall = median_of(runs)[0]
-            print(f"  Create Set end to end (zev-render --set, then the script): {1000 * wall:6.1f} ms "
-                  f"wall   (goal: under 500 ms): {'met' if wall < 0.5 else 'NOT met'}")
+            print(f"  Create Set end to end (zev-render --set, then the script): "
+                  f"{1000 * wall:6.1f} ms wall   (goal: under 500 ms): "
+                  f"{'met' if wall < 0.5 else 'NOT met'}")
 
         differences = level_differences(root, own, python, script)
         print("mean absolute difference of each level from ImageMagick's (samples 0..255): "
@@ -268,7 +269,8 @@ def main():
 
         module = load(script)
         print("inside the script (CPU):")
-        for label, pictures in (("the editor's", own), ("Paeth", other[:1]), ("Average", other[1:2])):
+        kinds = (("the editor's", own), ("Paeth", other[:1]), ("Average", other[1:2]))
+        for label, pictures in kinds:
             path = root / "picture.png"
             path.write_bytes(pictures[0])
             print(f"  decoding one {label + ' picture:':22} "
@@ -276,8 +278,8 @@ def main():
         width, height, rgba = module.read_png(str(path))
         if hasattr(module, "mipmap_chain"):
             bgra = bytearray(rgba)
-            print(f"  one texture's mipmap chain:          "
-                  f"{cpu_ms(args.repeat, lambda: module.mipmap_chain(width, height, bgra)):6.1f} ms")
+            chain_ms = cpu_ms(args.repeat, lambda: module.mipmap_chain(width, height, bgra))
+            print(f"  one texture's mipmap chain:          {chain_ms:6.1f} ms")
 
 
 if __name__ == "__main__":

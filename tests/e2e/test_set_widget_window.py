@@ -5,9 +5,9 @@ sets) and driven from the keyboard as a person would.
 
 Its window shows the three pictures of one set at a time, exactly as they were
 converted; the arrow keys step between the sets; Enter ("Create mod") packs the set
-shown into ZEV-NAME.zip, or reports why it cannot, and asks first when that mod exists. Without sets, "Look again" finds
-those added since. Closing the window ends the script with status 0, whether or not a
-mod was made.
+shown into ZEV-NAME.zip, or reports why it cannot, and asks first when that mod exists.
+Without sets, "Look again" finds those added since. Closing the window ends the script
+with status 0, whether or not a mod was made.
 
 Uses the X server named by DISPLAY, or starts Xvfb on a free display number. Needs
 tkinter, xdotool and ImageMagick's import. CTest passes --creator and --render; these tests need

@@ -360,7 +360,8 @@ def rgba_of_bgra(bgra):
 def picture_png(width, height, rgba, filters=(0,)):
     """An RGBA PNG of the pixels, rows filtered in turn as `filters` says."""
     rows = [rgba[4 * width * y:4 * width * (y + 1)] for y in range(height)]
-    raw = b"".join(filtered_row(filters[y % len(filters)], row, rows[y - 1] if y else bytes(len(row)), 4)
+    raw = b"".join(filtered_row(filters[y % len(filters)], row,
+                                rows[y - 1] if y else bytes(len(row)), 4)
                    for y, row in enumerate(rows))
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw))
@@ -379,7 +380,8 @@ PILLOW_READS = """
 import sys
 from PIL import Image
 with Image.open(sys.argv[1]) as image:
-    sys.stdout.buffer.write(f"{image.format} {image.size[0]} {image.size[1]} {image.mode}\\n".encode())
+    width, height = image.size
+    sys.stdout.buffer.write(f"{image.format} {width} {height} {image.mode}\\n".encode())
     sys.stdout.buffer.write(image.tobytes())
 """
 
@@ -581,9 +583,9 @@ class RefusedSetTest(ScriptTest):
         self.assert_ran(result, 1)
         self.assertEqual(result.stderr, "badgepress: set 'bad\\x1b[31mset\\r' not converted: "
                                         "bad\\x1b[31mset\\r_1.png: not a PNG file\n")
+        folder = os.path.join("images", "insignia")
         self.assertEqual(result.stdout, f"badgepress: new\\nline -> "
-                                        f"{os.path.join('images', 'insignia', 'new')}\\nline_1.dds, "
-                                        "_2.dds, _3.dds\n")
+                                        f"{folder}{os.sep}new\\nline_1.dds, _2.dds, _3.dds\n")
         self.assert_dds_of(self.dds("new\nline", 1), 6, 7, 4)
 
 
