@@ -30,7 +30,7 @@ WINDOWS_PACKAGES=(
 )
 TEST_PACKAGES=(
   "${EDITOR_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
-  libgtest-dev libgmock-dev libbenchmark-dev python3-pil
+  libgtest-dev libgmock-dev libbenchmark-dev python3-pil libnvtt-bin
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev
   g++-aarch64-linux-gnu qemu-user wine64

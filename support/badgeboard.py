@@ -12,14 +12,17 @@ Usage: badgeboard.py [SET]
   their three pictures; the arrow buttons (or the arrow keys) browse them and
   "Create mod" (or Enter) packs the one shown. Without sets, the window says how to
   add one and looks again on request. Closing the window (or Escape) ends the script.
-  With SET it packs that set without asking. Without a display it lists the sets on
-  standard output and asks for a number or a name on standard input.
+  With SET it packs that set without asking which. Without a display it lists the sets
+  on standard output and asks for a number or a name on standard input. When the mod
+  exists already, both ask first whether to replace it; keeping it is the default.
+  Where the mod was written is said in full.
 Exit status: with the window, 0 when the user closes it, whether or not a mod was
 made (a mod that cannot be made is reported in the window and on standard error);
-on the terminal, 0 when a mod was written and 1 otherwise. 1 always means a failure.
-Textures are opened without blocking and taken only when they are regular files whose
-header and length describe an uncompressed 32-bit texture of at most MAX_PIXELS
-pixels. Standard library only (tkinter for the window).
+on the terminal, 0 when a mod was written or the existing one kept, and 1 otherwise.
+1 always means a failure. Textures are opened without blocking and taken only when
+they are regular files whose header and length describe an uncompressed 32-bit
+texture of at most MAX_PIXELS pixels, with the full length of every mipmap level its
+header gives. Standard library only (tkinter for the window).
 """
 
 import base64
@@ -42,9 +45,12 @@ ARROWS = Path(__file__).resolve().parent / "images" / "gui"
 WINDOW_TITLE = "ZEV Set Widget"
 
 # The texture layout that badgepress.py writes: a 128-byte header ("DDS ", then the
-# 124-byte header structure) and uncompressed 32-bit pixels, bytes B, G, R, A.
+# 124-byte header structure) and uncompressed 32-bit pixels, bytes B, G, R, A, of each
+# level of the mipmap chain in turn (of the first level alone when the header gives no
+# mipmap count, as earlier versions wrote).
 DDS_MAGIC = b"DDS "
 DDS_HEADER_SIZE = 128
+DDSD_MIPMAPCOUNT = 0x20000
 DDPF_RGB = 0x40
 BGRA_MASKS = (0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
 # Larger textures are refused before their pixels are read, so that a damaged or
@@ -107,7 +113,8 @@ def open_texture(path):
         header = texture.read(DDS_HEADER_SIZE)
         if len(header) != DDS_HEADER_SIZE or header[:4] != DDS_MAGIC:
             raise PackError(f"{path}: not a DDS texture")
-        size, _, height, width = struct.unpack_from("<4I", header, 4)
+        size, header_flags, height, width = struct.unpack_from("<4I", header, 4)
+        mipmaps = struct.unpack_from("<I", header, 28)[0] if header_flags & DDSD_MIPMAPCOUNT else 0
         flags, _, bits = struct.unpack_from("<3I", header, 80)
         masks = struct.unpack_from("<4I", header, 92)
         if size != 124 or not flags & DDPF_RGB or bits != 32 or masks != BGRA_MASKS:
@@ -115,12 +122,22 @@ def open_texture(path):
         if not (0 < width and 0 < height and width * height <= MAX_PIXELS):
             raise PackError(f"{path}: texture size {width} x {height} out of range "
                             f"(at most {MAX_PIXELS} pixels)")
-        if info.st_size != DDS_HEADER_SIZE + 4 * width * height:
-            raise PackError(f"{path}: pixel data does not match a {width} x {height} texture")
+        levels = max(1, mipmaps)
+        if levels > max(width, height).bit_length():
+            raise PackError(f"{path}: {levels} mipmap levels, more than a {width} x {height} "
+                            "texture has")
+        if info.st_size != DDS_HEADER_SIZE + texture_bytes(width, height, levels):
+            raise PackError(f"{path}: pixel data does not match a {width} x {height} texture "
+                            f"of {levels} level{'s' if levels > 1 else ''}")
         return texture, width, height, info
     except BaseException:
         texture.close()
         raise
+
+
+def texture_bytes(width, height, levels):
+    """The length of the pixels of the first `levels` levels of the mipmap chain."""
+    return sum(4 * max(1, width >> k) * max(1, height >> k) for k in range(levels))
 
 
 def pack_mod(name, folder=SET_FOLDER):
@@ -160,11 +177,12 @@ def write_mod(name, target, textures):
 # ---------------------------------------------------------------- pictures
 
 def read_dds(path):
-    """Returns (width, height, RGBA bytes) of an uncompressed 32-bit texture as
-    badgepress.py writes it. Raises PackError for anything else."""
+    """Returns (width, height, RGBA bytes) of the first level of an uncompressed 32-bit
+    texture as badgepress.py writes it, read from the file that was checked. Raises
+    PackError for anything else."""
     texture, width, height, _ = open_texture(path)
     with texture:
-        bgra = texture.read(4 * width * height + 1)
+        bgra = texture.read(4 * width * height)
     if len(bgra) != 4 * width * height:
         raise PackError(f"{path}: pixel data does not match a {width} x {height} texture")
     rgba = bytearray(bgra)
@@ -211,16 +229,31 @@ def choose_set(names, given):
     raise PackError(f"no set {given!r} under {SET_FOLDER}/")
 
 
+def replace_wanted_on_terminal(target):
+    """Asks whether to replace the existing mod; keeping it is the default, also at the
+    end of input."""
+    print(f"{Path.cwd() / target} exists already. Replace it? [y/N] ", end="", flush=True)
+    answer = read_answer()
+    if answer is None:
+        print()
+    return answer is not None and answer.strip().lower() in ("y", "yes")
+
+
 def run_in_terminal(given):
     try:
         names = find_dds_sets()
         if not names:
             raise PackError(f"no insignia set under {SET_FOLDER}/ (run Create Set first)")
-        target = pack_mod(choose_set(names, given))
+        name = choose_set(names, given)
+        target = Path(mod_file_name(name))
+        if os.path.lexists(target) and not replace_wanted_on_terminal(target):
+            print(f"badgeboard: kept {Path.cwd() / target}; no mod written")
+            return 0
+        target = pack_mod(name)
     except (PackError, OSError) as error:
         print(f"badgeboard: {error}", file=sys.stderr)
         return 1
-    print(f"badgeboard: wrote {target}")
+    print(f"badgeboard: wrote {Path.cwd() / target}")
     return 0
 
 
@@ -354,14 +387,27 @@ class SetBoard:
 
     def create_mod(self):
         name = self.names[self.index]
+        target = Path.cwd() / mod_file_name(name)
+        if os.path.lexists(target) and not self.replace_wanted(target):
+            self.status.config(text=f"Kept {target}; no mod written.", fg="black")
+            return
         try:
-            target = pack_mod(name)
+            pack_mod(name)
         except (PackError, OSError) as error:
             print(f"badgeboard: {error}", file=sys.stderr)
             self.status.config(text=f"Could not create the mod of set \"{name}\": {error}", fg="red3")
             return
         print(f"badgeboard: wrote {target}", flush=True)
-        self.status.config(text=f"Wrote {Path.cwd() / target}", fg="dark green")
+        self.status.config(text=f"Wrote {target}", fg="dark green")
+
+    def replace_wanted(self, target):
+        """Asks whether to replace the existing mod; Keep (No) is the default, so that
+        Enter or Escape keeps it."""
+        from tkinter import messagebox
+        return messagebox.askyesno(
+            "Replace Mod?", f"The mod {target.name} exists already in\n{target.parent}\n\n"
+            "Replace it with this set? No keeps it.", default=messagebox.NO, icon="warning",
+            parent=self.root)
 
 
 def run_window():

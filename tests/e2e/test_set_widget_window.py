@@ -5,9 +5,9 @@ sets) and driven from the keyboard as a person would.
 
 Its window shows the three pictures of one set at a time, exactly as they were
 converted; the arrow keys step between the sets; Enter ("Create mod") packs the set
-shown into ZEV-NAME.zip, or reports why it cannot. Without sets, "Look again" finds
-those added since. Closing the window ends the script with status 0, whether or not a
-mod was made.
+shown into ZEV-NAME.zip, or reports why it cannot, and asks first when that mod exists.
+Without sets, "Look again" finds those added since. Closing the window ends the script
+with status 0, whether or not a mod was made.
 
 Uses the X server named by DISPLAY, or starts Xvfb on a free display number. Needs
 tkinter, xdotool and ImageMagick's import. CTest passes --creator and --render; these tests need
@@ -138,7 +138,37 @@ class SetWidgetWindowTest(unittest.TestCase):
         self.assertFalse((self.temp / "ZEV-Alpha.zip").exists())
 
         self.assertEqual(self.close_and_wait(window), 0)
-        self.assertIn("wrote ZEV-Beta.zip", self.stdout.read_text())
+        self.assertIn(f"wrote {mod}", self.stdout.read_text())
+
+    def test_an_existing_mod_is_replaced_only_when_asked_to(self):
+        self.convert_sets("Alpha")
+        mod = self.temp / "ZEV-Alpha.zip"
+        mod.write_bytes(b"the modder's own mod")
+        window = self.start_widget()
+        wait_for("the set", lambda: self.shows(window, 0), timeout=20)
+
+        def question_after_enter():
+            self.x.xdotool("windowfocus", window)
+            self.x.xdotool("key", "Return")
+            return wait_for("the question", lambda: self.x.xdotool(
+                "search", "--onlyvisible", "--name", "^Replace Mod\\?$"), timeout=10)
+
+        question = question_after_enter().split()[0]
+        self.x.xdotool("windowfocus", question)
+        self.x.xdotool("key", "Return")  # the default keeps it
+        wait_for("the question to close", lambda: not self.x.xdotool(
+            "search", "--onlyvisible", "--name", "^Replace Mod\\?$"))
+        self.assertEqual(mod.read_bytes(), b"the modder's own mod")
+
+        question = question_after_enter().split()[0]
+        self.x.xdotool("windowfocus", question)
+        self.x.xdotool("key", "alt+y")
+        wait_for("the new mod", lambda: zipfile.is_zipfile(mod))
+        with zipfile.ZipFile(mod) as archive:
+            self.assertEqual(archive.read(f"{MOD_FOLDER}/Alpha_3.dds"),
+                             (self.temp / "images" / "insignia" / "Alpha_3.dds").read_bytes())
+        self.assertEqual(self.close_and_wait(window), 0)
+        self.assertEqual(self.stdout.read_text(), f"badgeboard: wrote {mod}\n")
 
     def test_look_again_finds_a_new_set_and_closing_after_a_failed_mod_ends_with_status_0(self):
         window = self.start_widget()  # no set at all: the window explains where sets come from

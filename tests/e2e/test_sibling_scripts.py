@@ -12,14 +12,17 @@ CTest passes --creator and --render; these tests need neither, nor a display.
 
 import argparse
 import contextlib
+import io
 import os
 import resource
+import shutil
 import signal
 import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+import unittest.mock
 import zipfile
 import zlib
 from pathlib import Path
@@ -59,6 +62,45 @@ def filtered_row(kind, row, previous, bpp):
             predicted = left if pa <= pb and pa <= pc else (up if pb <= pc else up_left)
         out.append((value - predicted) % 256)
     return bytes([kind]) + bytes(out)
+
+
+def level_sizes(width, height):
+    sizes = [(width, height)]
+    while sizes[-1] != (1, 1):
+        sizes.append((max(1, sizes[-1][0] // 2), max(1, sizes[-1][1] // 2)))
+    return sizes
+
+
+def next_level(level, width, height):
+    """The mipmap level after `level` (BGRA pixels) by its definition: each pixel is the
+    2 x 2 box of the level above (clamped to its last row and column), averaged on
+    premultiplied colour and rounded to the nearest, halves up."""
+    out = bytearray()
+    for y in range(max(1, height // 2)):
+        for x in range(max(1, width // 2)):
+            box = [level[4 * (min(2 * y + j, height - 1) * width + min(2 * x + i, width - 1)):][:4]
+                   for j in (0, 1) for i in (0, 1)]
+            weight = sum(p[3] for p in box)
+            for c in range(3):
+                colour = sum(p[c] * p[3] for p in box)
+                out.append(round_half_up(colour, weight) if weight else
+                           round_half_up(sum(p[c] for p in box), 4))
+            out.append(round_half_up(weight, 4))
+    return bytes(out)
+
+
+def round_half_up(numerator, denominator):
+    return (2 * numerator + denominator) // (2 * denominator)
+
+
+def texture_levels(data):
+    """The levels of a texture as badgepress.py writes it: [(width, height, BGRA)]."""
+    height, width = struct.unpack_from("<2I", data, 12)
+    levels, at = [], 128
+    for w, h in level_sizes(width, height):
+        levels.append((w, h, data[at:at + 4 * w * h]))
+        at += 4 * w * h
+    return levels
 
 
 def chunk(kind, body):
@@ -152,16 +194,15 @@ class ScriptTest(unittest.TestCase):
         self.assertEqual(result.returncode, status,
                          f"stdout: {result.stdout!r}\nstderr: {result.stderr!r}")
 
-
-class BadgepressTest(ScriptTest):
     def assert_dds_of(self, data, width, height, channels):
-        # The header of an uncompressed A8R8G8B8 texture, field by field.
+        # The header of an uncompressed A8R8G8B8 texture with its full mipmap chain.
+        levels = level_sizes(width, height)
         fields = struct.unpack("<4s7I44x8I4I4x", data[:128])
-        expected = (b"DDS ", 124, 0x100F, height, width, 4 * width, 0, 0,
+        expected = (b"DDS ", 124, 0x2100F, height, width, 4 * width, 0, len(levels),
                     32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000,
-                    0x1000, 0, 0, 0)
+                    0x401008, 0, 0, 0)
         self.assertEqual(fields, expected)
-        self.assertEqual(len(data), 128 + 4 * width * height)
+        self.assertEqual(len(data), 128 + sum(4 * w * h for w, h in levels))
         for y in range(height):
             for x in range(width):
                 r, g, b, a = pixel(x, y)
@@ -169,7 +210,15 @@ class BadgepressTest(ScriptTest):
                     a = 255
                 at = 128 + 4 * (y * width + x)
                 self.assertEqual(tuple(data[at:at + 4]), (b, g, r, a), f"pixel ({x}, {y})")
+        self.assert_levels_follow_their_definition(data)
 
+    def assert_levels_follow_their_definition(self, data):
+        levels = texture_levels(data)
+        for (w, h, above), (_, _, level) in zip(levels, levels[1:]):
+            self.assertEqual(level, next_level(above, w, h), f"the level after {w} x {h}")
+
+
+class BadgepressTest(ScriptTest):
     def test_every_set_becomes_three_textures_with_the_same_pixels(self):
         sets = (("Eagle", 4), ("Eagle.png", 4), ("  plain rgb", 3))
         for name, channels in sets:
@@ -242,7 +291,7 @@ class BadgepressTest(ScriptTest):
         self.assertEqual(picture.stat().st_size, before.st_size)
         (self.cwd / "images" / "insignia" / "Wolf_3.dds").unlink()
         self.assert_ran(run(BADGEPRESS, self.cwd))
-        self.assertEqual(self.dds("Eagle", 2)[128:], b"\7\6\5\x08" * 42)
+        self.assertEqual(self.dds("Eagle", 2)[128:128 + 168], b"\7\6\5\x08" * 42)
         self.assert_dds_of(self.dds("Wolf", 3), 6, 7, 4)
 
     def test_a_fifo_in_a_set_is_refused_and_the_other_sets_convert(self):
@@ -293,14 +342,251 @@ class BadgepressTest(ScriptTest):
                     [sys.executable, str(BADGEPRESS)], cwd=self.cwd, capture_output=True,
                     text=True, timeout=60, preexec_fn=limit_memory)
                 self.assert_ran(result, 1)
-                self.assertIn("set 'A-bad' not converted", result.stderr)
-                self.assertIn("A-bad_2.png", result.stderr)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertIn("badgepress: set 'A-bad' not converted: A-bad_2.png: ", result.stderr)
                 self.assertIn(message, result.stderr)
-                self.assertNotIn("Traceback", result.stderr)
                 self.assertEqual(self.dds("B-good", 3)[128:], self.dds("B-good", 1)[128:])
                 self.assert_dds_of(self.dds("B-good", 2), 6, 7, 4)
                 for texture in (self.cwd / "images" / "insignia").iterdir():
                     texture.unlink()
+
+
+def rgba_of_bgra(bgra):
+    rgba = bytearray(bgra)
+    rgba[0::4], rgba[2::4] = bgra[2::4], bgra[0::4]
+    return bytes(rgba)
+
+
+def picture_png(width, height, rgba, filters=(0,)):
+    """An RGBA PNG of the pixels, rows filtered in turn as `filters` says."""
+    rows = [rgba[4 * width * y:4 * width * (y + 1)] for y in range(height)]
+    raw = b"".join(filtered_row(filters[y % len(filters)], row,
+                                rows[y - 1] if y else bytes(len(row)), 4)
+                   for y, row in enumerate(rows))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw))
+            + chunk(b"IEND", b""))
+
+
+def outside_program(*command, **options):
+    """Runs a program that is not ours; fails the test when it is missing."""
+    if not shutil.which(command[0]):
+        raise AssertionError(f"{command[0]} is not installed (./zev.sh installs it)")
+    return subprocess.run(command, capture_output=True, timeout=60, check=True, **options).stdout
+
+
+# Pillow as Debian ships it (python3-pil) belongs to Debian's own interpreter.
+PILLOW_READS = """
+import sys
+from PIL import Image
+with Image.open(sys.argv[1]) as image:
+    width, height = image.size
+    sys.stdout.buffer.write(f"{image.format} {width} {height} {image.mode}\\n".encode())
+    sys.stdout.buffer.write(image.tobytes())
+"""
+
+
+def tga_pixels(data):
+    """Width, height and RGBA pixels (top row first) of an uncompressed 32-bit TGA."""
+    id_length, _, kind = data[0], data[1], data[2]
+    width, height, bits, descriptor = struct.unpack_from("<HHBB", data, 12)
+    if kind != 2 or bits != 32:
+        raise AssertionError(f"TGA of type {kind} with {bits} bits")
+    bgra = data[18 + id_length:18 + id_length + 4 * width * height]
+    rows = [bgra[4 * width * y:4 * width * (y + 1)] for y in range(height)]
+    if not descriptor & 0x20:  # bottom row first
+        rows.reverse()
+    return width, height, rgba_of_bgra(b"".join(rows))
+
+
+class MipmapTest(unittest.TestCase):
+    """Each level of a texture is the 2 x 2 box average of the one above on premultiplied
+    colour: what that means for the pictures where it shows."""
+
+    SIDE = 16
+
+    def levels_of(self, rgba_of):
+        rgba = b"".join(bytes(rgba_of(x, y)) for y in range(self.SIDE) for x in range(self.SIDE))
+        texture = badgepress.dds_bytes(self.SIDE, self.SIDE, rgba)
+        levels = texture_levels(texture)
+        self.assertEqual([(w, h) for w, h, _ in levels], [(16, 16), (8, 8), (4, 4), (2, 2), (1, 1)])
+        self.assertEqual(levels[0][2], rgba_of_bgra(rgba))
+        for (w, h, above), (_, _, level) in zip(levels, levels[1:]):
+            self.assertEqual(level, next_level(above, w, h), f"the level after {w} x {h}")
+        return [[tuple(rgba_of_bgra(level)[at:at + 4]) for at in range(0, len(level), 4)]
+                for _, _, level in levels]
+
+    def test_each_level_is_the_average_of_the_one_above_on_premultiplied_colour(self):
+        red, clear_black, clear_white = (200, 30, 40, 255), (0, 0, 0, 0), (255, 255, 255, 0)
+
+        def detail_at(count):
+            side = int(count ** 0.5)
+            shrink = self.SIDE // side
+            return (9 // shrink) * side + 6 // shrink
+
+        dark = (10, 20, 30, 255)
+        cases = {
+            # picture: (pixel at x, y; what every level shows)
+            "uniform": (lambda x, y: (90, 140, 220, 77),
+                        lambda pixels: self.assertEqual(set(pixels), {(90, 140, 220, 77)})),
+            # The edge at an odd column: no box is all red, yet none darkens.
+            "transparent edge": (lambda x, y: red if x < 5 else clear_black,
+                                 lambda pixels: self.assertEqual(
+                                     {p[:3] for p in pixels if p[3]}, {red[:3]})),
+            # It stays in the one box that holds it, and nowhere else.
+            "1-pixel detail": (lambda x, y: (255, 255, 255, 255) if (x, y) == (6, 9)
+                               else (0, 0, 0, 255),
+                               lambda pixels: self.assertEqual(
+                                   [i for i, p in enumerate(pixels) if p[0]],
+                                   [detail_at(len(pixels))])),
+            # The bright colour under alpha 0 never lightens what is seen.
+            "straight alpha 0 over bright colour": (
+                lambda x, y: dark if (x, y) in ((3, 3), (4, 4), (11, 12)) else clear_white,
+                lambda pixels: self.assertEqual({p[:3] for p in pixels if p[3]}, {dark[:3]})),
+        }
+        for name, (rgba_of, shows) in cases.items():
+            for k, pixels in enumerate(self.levels_of(rgba_of)):
+                with self.subTest(picture=name, level=k):
+                    shows(pixels)
+        detail = self.levels_of(cases["1-pixel detail"][0])
+        self.assertEqual([max(p)[:3] for p in detail],
+                         [(255,) * 3, (64,) * 3, (16,) * 3, (4,) * 3, (1,) * 3])
+
+
+class OutsideReadersTest(ScriptTest):
+    """The script's textures as ImageMagick, NVIDIA Texture Tools and Pillow read them."""
+
+    def test_other_programs_read_the_textures_as_they_are_meant(self):
+        def rgba_of(x, y, n):
+            if (x * 7 + y * 13) % 61 == 0:  # dots on blocks, as weathering puts them
+                return (255 - x, y, 40 * n, 3 * x % 256)
+            return (x // 32 * 30, y // 32 * 30, (x // 64 * y // 64 + 40 * n) % 256,
+                    255 if (x // 32 + y // 32) % 2 else (x + y) // 2)
+
+        # Rows of every filter, as other programs write them.
+        for n, filters in ((1, (4,)), (2, (3, 4, 1, 2, 0)), (3, (3,))):
+            rgba = b"".join(bytes(rgba_of(x, y, n)) for y in range(256) for x in range(256))
+            (self.cwd / f"Eagle_{n}.png").write_bytes(picture_png(256, 256, rgba, filters))
+        self.assert_ran(run(BADGEPRESS, self.cwd))
+        for n in (1, 2, 3):
+            texture = self.dds("Eagle", n)
+            self.assertEqual(len(texture), 349652)
+            levels = texture_levels(texture)
+            level0 = rgba_of_bgra(levels[0][2])
+            self.assertEqual(level0, b"".join(bytes(rgba_of(x, y, n)) for y in range(256)
+                                              for x in range(256)), f"Eagle_{n}.dds")
+            self.assert_dds_of_levels(levels)
+        path = self.cwd / "images" / "insignia" / "Eagle_2.dds"
+        level0 = rgba_of_bgra(texture_levels(path.read_bytes())[0][2])
+
+        self.assertEqual(outside_program("identify", "-format", "%m %w %h %[channels]", path),
+                         b"DDS 256 256 srgba")
+        self.assertEqual(outside_program("convert", path, "-depth", "8", "rgba:-"), level0)
+
+        info = outside_program("nvddsinfo", path).decode()
+        for line in ("Width: 256", "Height: 256", "Pitch: 1024", "Mipmap count: 9",
+                     "DDPF_RGB", "DDPF_ALPHAPIXELS", "Bit count: 32", "Red mask: 0x00FF0000",
+                     "Alpha mask: 0xFF000000", "DDSCAPS_MIPMAP", "DDSCAPS_COMPLEX"):
+            self.assertIn(line, info)
+        outside_program("nvdecompress", path.name, cwd=path.parent)
+        self.assertEqual(tga_pixels((path.parent / "Eagle_2.tga").read_bytes()), (256, 256, level0))
+
+        pillow = outside_program("/usr/bin/python3", "-c", PILLOW_READS, path)
+        self.assertEqual(pillow, b"DDS 256 256 RGBA\n" + level0)
+
+    def assert_dds_of_levels(self, levels):
+        self.assertEqual([(w, h) for w, h, _ in levels], [(256 >> k, 256 >> k) for k in range(9)])
+        for (w, h, above), (_, _, level) in zip(levels, levels[1:]):
+            self.assertEqual(level, next_level(above, w, h), f"the level after {w} x {h}")
+
+
+class RefusedSetTest(ScriptTest):
+    """A fault in one set's pictures refuses that set alone, once."""
+
+    def write_good_set(self, name):
+        for n in (1, 2, 3):
+            (self.cwd / f"{name}_{n}.png").write_bytes(png_bytes(6, 7))
+
+    def test_a_refused_set_is_not_refused_again_until_its_pictures_change(self):
+        self.write_good_set("A-bad")
+        self.write_good_set("B-good")
+        damaged = flipped(png_bytes(6, 7), 8 + 25 + 8 + 4)
+        bad = self.cwd / "A-bad_3.png"
+        bad.write_bytes(damaged)
+        result = run(BADGEPRESS, self.cwd)
+        self.assert_ran(result, 1)
+        self.assertEqual(result.stderr, "badgepress: set 'A-bad' not converted: "
+                                        "A-bad_3.png: damaged IDAT chunk\n")
+
+        self.write_good_set("C-new")
+        result = run(BADGEPRESS, self.cwd)  # as the next Create Set runs it
+        self.assert_ran(result)
+        self.assertEqual(result.stderr, "")
+        self.assertIn("set 'A-bad' still not converted: unchanged since it was refused",
+                      result.stdout)
+        self.assertIn("C-new -> ", result.stdout)
+        self.assert_dds_of(self.dds("C-new", 3), 6, 7, 4)
+
+        bad.write_bytes(damaged)  # written again, the same bytes: tried again
+        result = run(BADGEPRESS, self.cwd)
+        self.assert_ran(result, 1)
+        self.assertIn("A-bad_3.png: damaged IDAT chunk", result.stderr)
+        bad.write_bytes(png_bytes(6, 7))
+        self.assert_ran(run(BADGEPRESS, self.cwd))
+        self.assert_dds_of(self.dds("A-bad", 3), 6, 7, 4)
+        self.assertFalse((self.cwd / "images" / "insignia" / "B-good_1.dds").is_symlink())
+
+    def test_an_unforeseen_error_refuses_its_set_alone(self):
+        self.write_good_set("A-bad")
+        self.write_good_set("B-good")
+        decode = badgepress.decode_png
+
+        def failing(path, data):
+            if path == "A-bad_2.png":
+                raise RuntimeError("nobody saw this coming")
+            return decode(path, data)
+
+        out, err = io.StringIO(), io.StringIO()
+        cwd = os.getcwd()
+        os.chdir(self.cwd)
+        try:
+            with unittest.mock.patch.object(badgepress, "decode_png", failing), \
+                    contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+                status = badgepress.main(["badgepress.py"])
+        finally:
+            os.chdir(cwd)
+        self.assertEqual(status, 1)
+        self.assertEqual(err.getvalue(), "badgepress: set 'A-bad' not converted: A-bad_2.png: "
+                                         "unexpected RuntimeError: nobody saw this coming\n")
+        self.assertIn("B-good -> ", out.getvalue())
+        self.assert_dds_of(self.dds("B-good", 2), 6, 7, 4)
+
+    def test_grey_pictures_whose_transparent_value_lies_above_their_range_convert(self):
+        # libpng reads these with a warning; no pixel is transparent.
+        for depth in (1, 2, 4, 8):
+            with self.subTest(depth=depth):
+                header = struct.pack(">IIBBBBB", 8, 2, depth, 0, 0, 0, 0)
+                row = b"\0" + bytes((8 * depth + 7) // 8)
+                picture = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+                           + chunk(b"tRNS", struct.pack(">H", (1 << depth) + 1))
+                           + chunk(b"IDAT", zlib.compress(row * 2)) + chunk(b"IEND", b""))
+                for n in (1, 2, 3):
+                    (self.cwd / f"grey{depth}_{n}.png").write_bytes(picture)
+                self.assert_ran(run(BADGEPRESS, self.cwd))
+                self.assertEqual(self.dds(f"grey{depth}", 2)[128:128 + 64], b"\0\0\0\xff" * 16)
+
+    def test_control_characters_in_names_are_escaped_in_every_line(self):
+        self.write_good_set("new\nline")
+        self.write_good_set("bad\x1b[31mset\r")
+        (self.cwd / "bad\x1b[31mset\r_1.png").write_bytes(b"GIF89a")
+        result = run(BADGEPRESS, self.cwd)
+        self.assert_ran(result, 1)
+        self.assertEqual(result.stderr, "badgepress: set 'bad\\x1b[31mset\\r' not converted: "
+                                        "bad\\x1b[31mset\\r_1.png: not a PNG file\n")
+        folder = os.path.join("images", "insignia")
+        self.assertEqual(result.stdout, f"badgepress: new\\nline -> "
+                                        f"{folder}{os.sep}new\\nline_1.dds, _2.dds, _3.dds\n")
+        self.assert_dds_of(self.dds("new\nline", 1), 6, 7, 4)
 
 
 class BadgeboardTest(ScriptTest):
@@ -384,6 +670,25 @@ class BadgeboardTest(ScriptTest):
                     self.assertEqual([archive.read(entry) for entry in archive.namelist()],
                                      textures)
 
+    def test_an_existing_mod_is_replaced_only_when_the_answer_says_so(self):
+        self.press("Eagle")
+        mod = self.cwd / "ZEV-Eagle.zip"
+        self.assert_ran(run(BADGEBOARD, self.cwd, stdin="1\n"))
+        self.assertIn(f"wrote {mod}", run(BADGEBOARD, self.cwd, stdin="1\ny\n").stdout)
+        mod.write_bytes(b"the modder's own mod")
+        for answer in ("1\n", "1\n\n", "1\nno\n", "1\nReplace\n"):  # keeping is the default
+            with self.subTest(answer=answer):
+                result = run(BADGEBOARD, self.cwd, stdin=answer)
+                self.assert_ran(result)
+                self.assertIn("exists already. Replace it? [y/N]", result.stdout)
+                self.assertIn(f"kept {mod}; no mod written", result.stdout)
+                self.assertEqual(mod.read_bytes(), b"the modder's own mod")
+        result = subprocess.run([sys.executable, str(BADGEBOARD), "Eagle"], cwd=self.cwd,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual((result.returncode, mod.read_bytes()), (0, b"the modder's own mod"))
+        self.assert_ran(run(BADGEBOARD, self.cwd, stdin="Eagle\nY\n"))
+        self.assert_mod_of("Eagle")
+
     def test_no_converted_set_fails(self):
         result = run(BADGEBOARD, self.cwd)
         self.assert_ran(result, 1)
@@ -416,20 +721,24 @@ class SetWidgetLogicTest(ScriptTest):
                     self.assertEqual(badgepress.read_png(png), (width, height, bytearray(expected)))
 
     def test_refuses_textures_it_cannot_show_or_pack_naming_the_file(self):
-        good = badgepress.dds_bytes(4, 3, bytes(range(48)))
+        good = badgepress.dds_bytes(4, 3, bytes(range(48)))  # levels 4 x 3, 2 x 1, 1 x 1
         dxt1 = bytearray(good)
         struct.pack_into("<3I", dxt1, 80, 0x4, int.from_bytes(b"DXT1", "little"), 0)
         huge = bytearray(good)
         struct.pack_into("<2I", huge, 12, 4000, 5000)  # height, width
+        too_many_levels = bytearray(good)
+        struct.pack_into("<I", too_many_levels, 28, 4)
         cases = (
             ("not a DDS texture", b"PNG " + good[4:]),
             ("not an uncompressed 32-bit texture", bytes(dxt1)),
             (f"texture size 5000 x 4000 out of range (at most {badgeboard.MAX_PIXELS} pixels)",
              bytes(huge)),
-            ("pixel data does not match a 4 x 3 texture", good[:-1]),
-            ("pixel data does not match a 4 x 3 texture", good + b"\0"),
+            ("4 mipmap levels, more than a 4 x 3 texture has", bytes(too_many_levels)),
+            ("pixel data does not match a 4 x 3 texture of 3 levels", good[:-1]),
+            ("pixel data does not match a 4 x 3 texture of 3 levels", good + b"\0"),
+            ("pixel data does not match a 4 x 3 texture of 3 levels", good[:128 + 48]),
             # 3 GB behind a good header, sparse: refused from its length, never read.
-            ("pixel data does not match a 4 x 3 texture", 3 << 30),
+            ("pixel data does not match a 4 x 3 texture of 3 levels", 3 << 30),
             ("not a regular file", "fifo"),  # would wait for a writer if opened blocking
         )
         self.folder.mkdir(parents=True)
@@ -452,13 +761,27 @@ class SetWidgetLogicTest(ScriptTest):
                     self.assertEqual(str(raised.exception), f"{path}: {message}")
                 self.assertEqual(list(self.cwd.glob("*ZEV-*")), [])
 
-    def pack(self, _):
+    def pack(self, _, name="odd"):
         cwd = os.getcwd()
         os.chdir(self.cwd)
         try:
-            badgeboard.pack_mod("odd", self.folder)
+            badgeboard.pack_mod(name, self.folder)
         finally:
             os.chdir(cwd)
+
+    def test_takes_textures_of_one_level_as_earlier_versions_wrote_them(self):
+        self.folder.mkdir(parents=True)
+        header = bytearray(badgepress.dds_bytes(4, 3, bytes(48))[:128])
+        struct.pack_into("<I", header, 8, 0x100F)  # no mipmap count
+        struct.pack_into("<I", header, 28, 0)
+        pixels = bytes(range(48))
+        for n in (1, 2, 3):
+            (self.folder / f"old_{n}.dds").write_bytes(bytes(header) + pixels)
+        _, _, rgba = badgeboard.read_dds(self.folder / "old_1.dds")
+        self.assertEqual(rgba[:4], bytes([2, 1, 0, 3]))
+        self.pack(None, "old")
+        with zipfile.ZipFile(self.cwd / "ZEV-old.zip") as mod:
+            self.assertEqual(mod.read(f"{MOD_FOLDER}/old_2.dds"), bytes(header) + pixels)
 
     def test_finds_only_complete_sets_of_files(self):
         self.assertEqual(badgeboard.find_dds_sets(self.folder), [])
