@@ -135,7 +135,7 @@ class WindowReportsTest(test_design_files.DesignFileTest):
 
         self.focus_and_press("ctrl+o")
         self.answer_file_dialog("Open Design", design)
-        self.answer_box("Opening a design failed", "Return")
+        self.answer_box("Opening a Design Failed", "Return")
         self.wait_for_title("design.json - ZEV creator")
         wait_for("the message on the canvas", self.shows_message)
 

@@ -19,11 +19,12 @@
 #include <fstream>
 #include <functional>
 
+#include "base/error.h"
+#include "base/in_quotes.h"
 #include "io/picture_reader.h"
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
-#include "base/error.h"
-#include "base/in_quotes.h"
+#include "platform/platform.h"
 #include "render/pipeline.h"
 #include "support/fake_pictures.h"
 #include "support/stand_in_python.h"
@@ -119,10 +120,15 @@ class ExportActions : public ::testing::Test {
 const std::string kPrompt = "File Name|Enter a Set name:|entry ''";
 const std::string kWarning = "No Filename|No filename entered. Exiting...";
 const std::string kAnnouncement = "Set Created|Set added to the Insignia widget.|after the script";
-const std::string kNotConverted =
-    "Set Not Converted|The three PNG files of the set \"Eagle\" were saved, but the conversion "
-    "to DDS textures failed, so the set may be missing from the Insignia widget. The "
-    "conversion's output names the set that failed.|after the script";
+// The working folder as the boxes name it: whole, never ".".
+std::string working_folder() {
+  return "\"" + platform::utf8_of(std::filesystem::current_path()) + "\"";
+}
+
+std::string saved_eagle() {
+  return "The PNG files of the set \"Eagle\" were saved in the folder " + working_folder() +
+         ":\nEagle_1.png\nEagle_2.png\nEagle_3.png\n\n";
+}
 
 struct PromptCase {
   const char* label;
@@ -167,23 +173,36 @@ TEST_F(ExportActions, CreateModAsksForANameAndWarnsWhenThereIsNone) {
   }
 }
 
+// The DDS script's reason, which it writes on standard error, is shown in the box and still
+// reaches the terminal; the set widget's standard error is its own, as before.
 TEST_F(ExportActions, FailedToolsWriteTheirErrorLineAndCreateModWarnsInsteadOfAnnouncing) {
+  const std::string reason = "badgepress: \"Eagle_2.png\": not a PNG file";
+  const std::string not_converted =
+      "Set Not Converted|" + saved_eagle() +
+      "The conversion to DDS textures failed: the DDS script badgepress.py ended with status 1, "
+      "so the set may be missing from the Insignia widget. It said:\n" +
+      reason + "|after the script";
   const struct {
     std::function<void(ImagePreviewGenerator&)> press;
     std::string script;
     std::vector<std::string> dialogs;
   } buttons[] = {
-      {[](ImagePreviewGenerator& g) { g.create_mod(); }, "badgepress.py", {kPrompt, kNotConverted}},
+      {[](ImagePreviewGenerator& g) { g.create_mod(); }, "badgepress.py", {kPrompt, not_converted}},
       {[](ImagePreviewGenerator& g) { g.run_insignia_script(); }, "badgeboard.py", {}},
   };
   for (const auto& button : buttons) {
     SCOPED_TRACE(button.script);
     const test::TempFolder python_folder("zev-python");
-    const test::StandInPython python(python_folder.path(), 1);
+    const test::StandInPython python(python_folder.path(), 1, "echo '" + reason + "' >&2");
+    testing::internal::CaptureStderr();
     const DialogDriver driver(PromptAnswer::kConfirm, "Eagle", [&] { return python.ran(); });
     testing::internal::CaptureStdout();
     button.press(generator_);
     const std::string output = testing::internal::GetCapturedStdout();
+    // Once, whole, among whatever notes Qt itself writes about its dialogs.
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find(reason + "\n"), std::string::npos) << reported;
+    EXPECT_EQ(reported.find(reason), reported.rfind(reason)) << reported;
     ASSERT_EQ(python.arguments().size(), 1u);
     const std::string script_path = python.arguments()[0];
     EXPECT_EQ(std::filesystem::path(script_path).filename(), button.script);
@@ -310,9 +329,10 @@ TEST_F(ExportActions, SetNamesAreCheckedBeforeAnythingIsWritten) {
 // "Replace" button replaces them.
 TEST_F(ExportActions, AnExistingSetIsReplacedOnlyWhenTheUserSaysSo) {
   std::ofstream(work_ / "Eagle_1.png") << "earlier set";
-  const std::string question =
-      "Replace Set?|These files of the set exist already:\nEagle_1.png\n\nReplace them with "
-      "the new set, or keep them and create nothing?";
+  const std::string question = "Replace Set?|These files of the set exist already in the folder " +
+                               working_folder() +
+                               ":\nEagle_1.png\n\nReplace them with the new set, or keep them "
+                               "and create nothing?";
   const test::TempFolder python_folder("zev-python");
   const test::StandInPython python(python_folder.path(), 0);
   {
@@ -336,19 +356,29 @@ TEST_F(ExportActions, AnExistingSetIsReplacedOnlyWhenTheUserSaysSo) {
 }
 
 // Pressed as a user does, a button whose tool cannot start says so in a warning box as
-// well as on standard error, and the window stays usable.
+// well as on standard error, and the window stays usable. "Create Set" has saved the PNG
+// files by then: its box says so, and that Python 3 must be installed.
 TEST_F(ExportActions, ButtonsWhoseToolCannotStartSayWhyInAWarningBox) {
   const test::ScopedEnvironment no_python("PATH", temp_.make("empty").string());
   const struct {
     const char* button;
     std::vector<std::string> dialogs_before;
     std::string warning;
+    std::string reported;
   } cases[] = {
       {"Create Set",
        {kPrompt},
-       "Button \"Create Set\" failed|The set \"Eagle\" was not created: cannot start "
-       "['python', '"},
-      {"ZEV Set Widget", {}, "Button \"ZEV Set Widget\" failed|Cannot start ['python', '"},
+       "Set Not Converted|" + saved_eagle() +
+           "They were not converted to DDS textures, so the set is not in the Insignia widget "
+           "yet: the DDS script badgepress.py needs Python 3, which was not found. Python 3 must "
+           "be installed and on the search path (PATH); then create the set again.",
+       "Converting the set failed: the set \"Eagle\" was saved (\"Eagle_1.png\", "
+       "\"Eagle_2.png\", \"Eagle_3.png\" in " +
+           working_folder() + ") but not converted: cannot start ['python', '"},
+      {"ZEV Set Widget",
+       {},
+       "Set Widget Not Started|Cannot start ['python', '",
+       "Button \"ZEV Set Widget\" failed: cannot start ['python', '"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
@@ -366,8 +396,7 @@ TEST_F(ExportActions, ButtonsWhoseToolCannotStartSayWhyInAWarningBox) {
     ASSERT_EQ(driver.seen().size(), c.dialogs_before.size() + 1);
     EXPECT_EQ(std::vector(driver.seen().begin(), driver.seen().end() - 1), c.dialogs_before);
     EXPECT_EQ(driver.seen().back().substr(0, c.warning.size()), c.warning) << driver.seen().back();
-    EXPECT_NE(reported.find("Button \"" + std::string(c.button) + "\" failed: "), std::string::npos)
-        << reported;
+    EXPECT_NE(reported.find(c.reported), std::string::npos) << reported;
     EXPECT_TRUE(root_.isEnabled());
   }
   for (int columns = 1; columns <= 3; ++columns) {

@@ -233,7 +233,7 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
         design.write_text(json.dumps({"use_bg_image": True, "bg_image_path": "broken.png"}))
         self.window_key(self.window, "ctrl+o")
         self.answer_file_dialog("Open Design", design)
-        self.answer_box("Opening a design failed", "Return")
+        self.answer_box("Opening a Design Failed", "Return")
         self.wait_for_title("design.json - ZEV creator")
         wait_for("the message on the canvas", self.shows_message)
         self.assertIn("broken.png", self.stderr_path.read_text(errors="replace"))
