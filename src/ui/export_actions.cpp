@@ -52,7 +52,7 @@ void warn_refused_name(const std::string& set_name) {
 // Escape keeps.
 bool confirm_or_keep(const QString& title, const QString& question, const QString& go_on) {
   QMessageBox box(QMessageBox::Question, title, question);
-  box.setTextFormat(Qt::PlainText);
+  show_text_plain_and_copyable(box);
   QPushButton* accepted = box.addButton(go_on, QMessageBox::DestructiveRole);
   QPushButton* keep = box.addButton("Keep", QMessageBox::RejectRole);
   box.setDefaultButton(keep);
@@ -92,7 +92,7 @@ void warn_conversion_failed(const set_export::ConversionFailure& failure) {
   }
   QMessageBox box(QMessageBox::Warning, "Set Not Converted", conversion_failure_text(failure),
                   QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
+  show_text_plain_and_copyable(box);
   box.exec();
 }
 

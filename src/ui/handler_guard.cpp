@@ -55,10 +55,14 @@ std::string failure_title(std::string_view what) {
   return title + " Failed";
 }
 
+void show_text_plain_and_copyable(QMessageBox& box) {
+  box.setTextFormat(Qt::PlainText);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
 void warn_failure(QWidget* window, std::string_view title, std::string_view why) {
   QMessageBox box(QMessageBox::Warning, text_of(title), as_sentence(why), QMessageBox::Ok, window);
-  // A message quotes names and paths, which must not be taken for markup.
-  box.setTextFormat(Qt::PlainText);
+  show_text_plain_and_copyable(box);
   box.exec();
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+class QMessageBox;
 class QString;
 class QWidget;
 
@@ -24,6 +25,10 @@ QString as_sentence(std::string_view why);
 // A box title made from `what`, the action in words: "Opening a design" gives
 // "Opening a Design Failed".
 std::string failure_title(std::string_view what);
+
+// The box's text as plain text (a quoted path is never taken for markup) that the user
+// can select with the mouse and copy.
+void show_text_plain_and_copyable(QMessageBox& box);
 
 // The warning box of guarded_with_warning(): titled `title`, saying `why`.
 void warn_failure(QWidget* window, std::string_view title, std::string_view why);
