@@ -41,7 +41,8 @@ enum class ReplaceAnswer { kEnter, kReplace };
 // Answers each modal dialog as it opens and records it as "title|text", the prompt with
 // its starting entry and whether it has a parent, a box with whether the DDS script
 // had run by then. The prompt is given `names` in turn, and cancelled once they run out;
-// the question before replacing a set is answered with Enter or the "Replace" button.
+// a question (before replacing a set, before going on without a picture) is answered
+// with Enter or the button that goes on ("Replace", "Create Without It").
 class DialogDriver {
  public:
   DialogDriver(PromptAnswer answer, std::vector<QString> names, std::function<bool()> script_ran,
@@ -73,7 +74,7 @@ class DialogDriver {
         box->button(QMessageBox::Ok)->click();
       } else if (replace_ == ReplaceAnswer::kReplace) {
         for (QAbstractButton* button : box->buttons()) {
-          if (button->text() == "Replace") {
+          if (box->buttonRole(button) == QMessageBox::DestructiveRole) {
             button->click();
           }
         }
@@ -353,6 +354,34 @@ TEST_F(ExportActions, AnExistingSetIsReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(driver.seen(), (std::vector<std::string>{kPrompt, question, kAnnouncement}));
   EXPECT_TRUE(io::PictureReader().read("Eagle_1.png")->pixels ==
               generator_.create_image_with_effects(1));
+}
+
+// A picture that the design uses and that is missing: "Create Set" asks first. Enter
+// keeps the design and creates nothing; "Create Without It" goes on to the prompt.
+TEST_F(ExportActions, CreateSetAsksFirstWhenAPictureInUseIsMissing) {
+  const std::string gone = (work_ / "gone.png").string();
+  generator_.design().use_bg_image.set(true);
+  generator_.design().bg_image_path = gone;
+  const std::string question =
+      "Create Set Without Picture?|The design uses a picture that is missing:\nBackground Image "
+      "\"" +
+      gone + "\"\n\nCreate the set without it, or keep the design as it is and create nothing?";
+  const test::TempFolder python_folder("zev-python");
+  const test::StandInPython python(python_folder.path(), 0);
+  {
+    const DialogDriver driver(
+        PromptAnswer::kConfirm, {"Eagle"}, [&] { return python.ran(); }, ReplaceAnswer::kEnter);
+    generator_.create_mod();
+    EXPECT_EQ(driver.seen(), std::vector<std::string>{question});
+    EXPECT_EQ(pngs_under(temp_.path()), std::vector<std::string>{});
+  }
+  const DialogDriver driver(
+      PromptAnswer::kConfirm, {"Eagle"}, [&] { return python.ran(); }, ReplaceAnswer::kReplace);
+  testing::internal::CaptureStdout();
+  generator_.create_mod();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Saved Eagle_1.png\nSaved Eagle_2.png\nSaved Eagle_3.png\n");
+  EXPECT_EQ(driver.seen(), (std::vector<std::string>{question, kPrompt, kAnnouncement}));
 }
 
 // Pressed as a user does, a button whose tool cannot start says so in a warning box as
