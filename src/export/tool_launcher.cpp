@@ -117,9 +117,10 @@ ToolRun launch(std::string_view script_name, std::ostream& out, std::ostream* er
   const QString python =
       QStandardPaths::findExecutable(QString::fromStdString(platform::executable_name(command[0])));
   if (python.isEmpty()) {
-    throw ToolNotStarted("cannot start " + command_text(command) +
-                             ": Python 3 was not found on the search path (PATH)",
-                         true);
+    throw ToolNotStarted(
+        "cannot start " + command_text(command) +
+            ": Python 3 was not found; it must be installed and on the search path (PATH)",
+        true);
   }
   child.start(python, {script_argument});
   if (!child.waitForStarted(-1)) {

@@ -392,7 +392,8 @@ TEST_F(ExportActions, ButtonsWhoseToolCannotStartSayWhyInAWarningBox) {
   const struct {
     const char* button;
     std::vector<std::string> dialogs_before;
-    std::string warning;
+    std::string warning;      // how the box begins
+    std::string warning_end;  // and how it ends
     std::string reported;
   } cases[] = {
       {"Create Set",
@@ -401,12 +402,14 @@ TEST_F(ExportActions, ButtonsWhoseToolCannotStartSayWhyInAWarningBox) {
            "They were not converted to DDS textures, so the set is not in the Insignia widget "
            "yet: the DDS script badgepress.py needs Python 3, which was not found. Python 3 must "
            "be installed and on the search path (PATH); then create the set again.",
+       "",
        "Converting the set failed: the set \"Eagle\" was saved (\"Eagle_1.png\", "
        "\"Eagle_2.png\", \"Eagle_3.png\" in " +
            working_folder() + ") but not converted: cannot start ['python', '"},
       {"ZEV Set Widget",
        {},
        "Set Widget Not Started|Cannot start ['python', '",
+       "Python 3 was not found; it must be installed and on the search path (PATH).",
        "Button \"ZEV Set Widget\" failed: cannot start ['python', '"},
   };
   for (const auto& c : cases) {
@@ -425,6 +428,7 @@ TEST_F(ExportActions, ButtonsWhoseToolCannotStartSayWhyInAWarningBox) {
     ASSERT_EQ(driver.seen().size(), c.dialogs_before.size() + 1);
     EXPECT_EQ(std::vector(driver.seen().begin(), driver.seen().end() - 1), c.dialogs_before);
     EXPECT_EQ(driver.seen().back().substr(0, c.warning.size()), c.warning) << driver.seen().back();
+    EXPECT_TRUE(driver.seen().back().ends_with(c.warning_end)) << driver.seen().back();
     EXPECT_NE(reported.find(c.reported), std::string::npos) << reported;
     EXPECT_TRUE(root_.isEnabled());
   }
