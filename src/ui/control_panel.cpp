@@ -150,17 +150,23 @@ void ImagePreviewGenerator::build_control_panel(QWidget* controls_frame) {
   stripe.slider(&DesignSettings::stripe_height, {.row = 0, .column = 1, .align = Right});
   stripe.label("Stripe Width:", {.row = 1, .column = 0, .align = Left});
   stripe.slider(&DesignSettings::stripe_width, {.row = 1, .column = 1, .align = Right});
-  stripe.colour_button("Stripe Color", &DesignSettings::stripe_color,
-                       {.row = 2, .column = 0, .align = Left});
-  stripe.colour_button("Stripe Border Color", &DesignSettings::stripe_border_color,
-                       {.row = 2, .column = 1, .align = Right});
+  QWidget* stripe_colour = stripe.colour_button("Stripe Color", &DesignSettings::stripe_color,
+                                                {.row = 2, .column = 0, .align = Left});
+  QWidget* stripe_border_colour =
+      stripe.colour_button("Stripe Border Color", &DesignSettings::stripe_border_color,
+                           {.row = 2, .column = 1, .align = Right});
   stripe.label("Stripe Border Size:", {.row = 3, .column = 0, .align = Left});
-  stripe.slider(&DesignSettings::stripe_border_size, {.row = 3, .column = 1, .align = Right});
+  QWidget* stripe_border_size =
+      stripe.slider(&DesignSettings::stripe_border_size, {.row = 3, .column = 1, .align = Right});
   show_picture_in_tooltip(stripe.button("Stripe Image", [this] { choose_stripe_image(); },
                                         kPictureNotShown, {.row = 4, .column = 0, .align = Left}),
                           design_.stripe_image_path);
   stripe.check_box("Use Stripe Image", &DesignSettings::use_stripe_image,
                    {.row = 4, .column = 1, .align = Left});
+  for (QWidget* drawn_stripe : {stripe_colour, stripe_border_colour, stripe_border_size}) {
+    enable_while(control_display_, drawn_stripe, stripe_fill_counts,
+                 "No effect while the stripe picture is used (\"Use Stripe Image\").");
+  }
 
   GroupFiller shape(bindings, shape_frame, 0);
   shape.label("Shape:", {.row = 0, .column = 0, .align = Left});

@@ -13,6 +13,10 @@
 
 namespace zev::ui {
 
+bool stripe_fill_counts(const render::DesignSettings& design) {
+  return !stripe_picture_used(design);
+}
+
 bool shape_menu_counts(const render::DesignSettings& design) {
   return !picture_is_the_shape(design);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// What the controls show of the design beyond their own values: a control that has no
-// effect in the current design is disabled, with a tooltip that says why, and enabled
-// again the moment it counts; each colour button shows a swatch of its colour. Both are
-// views of the ControlDisplay, shown again before every refresh.
+// What the controls show of the design beyond their own values: a control whose setting
+// a picture in use takes the place of has no effect, so it is disabled, with a tooltip
+// that says why, and enabled again the moment it counts; each colour button shows a swatch of its
+// colour. Both are views of the ControlDisplay, shown again before every refresh.
 
 #include <QIcon>
 #include <QString>
@@ -17,6 +17,9 @@ class QWidget;
 namespace zev::ui {
 
 using DesignTest = bool (*)(const render::DesignSettings& design);
+
+// The stripe's colours and border size count while no stripe picture is used.
+bool stripe_fill_counts(const render::DesignSettings& design);
 
 // The shape menu and the drawn shape's colours and border count while no picture is the
 // shape.

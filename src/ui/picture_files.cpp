@@ -36,6 +36,10 @@ bool picture_counts(const std::string& path) {
   return !path.empty() && platform::names_something(path);
 }
 
+bool stripe_picture_used(const render::DesignSettings& design) {
+  return design.use_stripe_image.get() && picture_counts(design.stripe_image_path);
+}
+
 bool picture_is_the_shape(const render::DesignSettings& design) {
   return design.enable_image.get() && picture_counts(design.shape_image_path);
 }

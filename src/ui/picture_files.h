@@ -40,6 +40,9 @@ inline constexpr std::array<PictureButton, 5> kPictureButtons{{
 // (a file that cannot be reached counts, and fails with its reason).
 bool picture_counts(const std::string& path);
 
+// The stripe picture takes the place of the stripe's colours and border.
+bool stripe_picture_used(const render::DesignSettings& design);
+
 // The picture takes the place of the shape menu's shape and of its colours and border.
 bool picture_is_the_shape(const render::DesignSettings& design);
 

@@ -30,21 +30,26 @@ class DesignViews : public EditorFixture {
     return file(name);
   }
 
+  enum class By { kStripePicture, kShapePicture, kBackgroundPicture };
   struct Overridable {
     const char* name;
     QWidget* control;
-    bool by_shape_picture;  // else by the background picture
+    By by;  // the picture that takes its place
   };
 
   // The controls that a picture can take the place of, by what a person sees.
   std::vector<Overridable> overridable() {
     return {
-        {"shape menu", root()->findChild<QComboBox*>("shape_type"), true},
-        {"Shape Color", button<QPushButton>("Shape Color"), true},
-        {"Shape Border Color", button<QPushButton>("Shape Border Color"), true},
-        {"Shape Border Size", slider("shape_border_size"), true},
-        {"Background Color", button<QPushButton>("Background Color"), false},
-        {"Use Transparent Background", button("Use Transparent Background"), false},
+        {"Stripe Color", button<QPushButton>("Stripe Color"), By::kStripePicture},
+        {"Stripe Border Color", button<QPushButton>("Stripe Border Color"), By::kStripePicture},
+        {"Stripe Border Size", slider("stripe_border_size"), By::kStripePicture},
+        {"shape menu", root()->findChild<QComboBox*>("shape_type"), By::kShapePicture},
+        {"Shape Color", button<QPushButton>("Shape Color"), By::kShapePicture},
+        {"Shape Border Color", button<QPushButton>("Shape Border Color"), By::kShapePicture},
+        {"Shape Border Size", slider("shape_border_size"), By::kShapePicture},
+        {"Background Color", button<QPushButton>("Background Color"), By::kBackgroundPicture},
+        {"Use Transparent Background", button("Use Transparent Background"),
+         By::kBackgroundPicture},
     };
   }
 
@@ -57,51 +62,74 @@ class DesignViews : public EditorFixture {
 
 struct StateCase {
   const char* label;
+  bool use_stripe_picture;
+  const char* stripe_picture;  // "": none; otherwise a file name, "gone.png" never exists
   bool use_shape_picture;
-  const char* shape_picture;  // "": none; otherwise a file name, "gone.png" never exists
+  const char* shape_picture;
   bool use_background_picture;
   const char* background_picture;
+  bool stripe_controls_on;
   bool shape_controls_on;
   bool background_controls_on;
 };
 
 TEST_F(DesignViews, AControlIsEnabledExactlyWhileItHasAnEffect) {
+  write_picture("stripe.png");
   write_picture("shape.png");
   write_picture("background.png");
   const StateCase cases[] = {
-      {"defaults", false, "", false, "", true, true},
-      {"picture shape ticked without a picture", true, "", false, "", true, true},
-      {"shape picture chosen, not ticked", false, "shape.png", false, "", true, true},
-      {"picture is the shape", true, "shape.png", false, "", false, true},
-      {"shape picture ticked but missing", true, "gone.png", false, "", true, true},
-      {"background picture ticked without a picture", false, "", true, "", true, true},
-      {"background picture chosen, not ticked", false, "", false, "background.png", true, true},
-      {"background picture used", false, "", true, "background.png", true, false},
-      {"background picture ticked but missing", false, "", true, "gone.png", true, true},
-      {"both pictures used", true, "shape.png", true, "background.png", false, false},
+      {"defaults", false, "", false, "", false, "", true, true, true},
+      {"stripe picture ticked without a picture", true, "", false, "", false, "", true, true, true},
+      {"stripe picture chosen, not ticked", false, "stripe.png", false, "", false, "", true, true,
+       true},
+      {"stripe picture used", true, "stripe.png", false, "", false, "", false, true, true},
+      {"stripe picture ticked but missing", true, "gone.png", false, "", false, "", true, true,
+       true},
+      {"picture shape ticked without a picture", false, "", true, "", false, "", true, true, true},
+      {"shape picture chosen, not ticked", false, "", false, "shape.png", false, "", true, true,
+       true},
+      {"picture is the shape", false, "", true, "shape.png", false, "", true, false, true},
+      {"shape picture ticked but missing", false, "", true, "gone.png", false, "", true, true,
+       true},
+      {"background picture ticked without a picture", false, "", false, "", true, "", true, true,
+       true},
+      {"background picture chosen, not ticked", false, "", false, "", false, "background.png", true,
+       true, true},
+      {"background picture used", false, "", false, "", true, "background.png", true, true, false},
+      {"background picture ticked but missing", false, "", false, "", true, "gone.png", true, true,
+       true},
+      {"all three pictures used", true, "stripe.png", true, "shape.png", true, "background.png",
+       false, false, false},
   };
   for (const StateCase& c : cases) {
     SCOPED_TRACE(c.label);
     const auto path = [this](const char* name) {
       return *name == '\0' ? std::string() : file(name).toStdString();
     };
+    design().use_stripe_image.set(c.use_stripe_picture);
+    design().stripe_image_path = path(c.stripe_picture);
     design().enable_image.set(c.use_shape_picture);
     design().shape_image_path = path(c.shape_picture);
     design().use_bg_image.set(c.use_background_picture);
     design().bg_image_path = path(c.background_picture);
     editor_->generate_previews();
-    for (const auto& [name, control, by_shape_picture] : overridable()) {
+    for (const auto& [name, control, by] : overridable()) {
       ASSERT_NE(control, nullptr) << name;
-      const bool expected = by_shape_picture ? c.shape_controls_on : c.background_controls_on;
+      const bool expected = by == By::kStripePicture  ? c.stripe_controls_on
+                            : by == By::kShapePicture ? c.shape_controls_on
+                                                      : c.background_controls_on;
       EXPECT_EQ(control->isEnabled(), expected) << name;
       EXPECT_EQ(control->toolTip().startsWith("No effect while the "), !expected) << name;
     }
     // What the picture does not replace stays usable whatever it is.
-    for (const char* always : {"Shape Image", "Use Image as Shape", "Retain Aspect Ratio",
-                               "Background Image", "Use Background Image", "Stripe Color"}) {
+    for (const char* always :
+         {"Stripe Image", "Use Stripe Image", "Shape Image", "Use Image as Shape",
+          "Retain Aspect Ratio", "Background Image", "Use Background Image"}) {
       EXPECT_TRUE(button(always)->isEnabled()) << always;
     }
-    EXPECT_TRUE(slider("shape_size")->isEnabled());
+    for (const char* always : {"stripe_height", "stripe_width", "shape_size"}) {
+      EXPECT_TRUE(slider(always)->isEnabled()) << always;
+    }
   }
 }
 
