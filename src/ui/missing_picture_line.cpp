@@ -13,6 +13,8 @@
 namespace zev::ui {
 namespace {
 
+constexpr int kIconSpacing = 6;
+
 QString line_for(const std::vector<PictureButton>& missing, const render::DesignSettings& design) {
   QString names;
   for (const PictureButton& picture : missing) {
@@ -27,8 +29,10 @@ QString line_for(const std::vector<PictureButton>& missing, const render::Design
 MissingPictureLine::MissingPictureLine(QWidget* parent)
     : QWidget(parent), icon_(new QLabel), text_(new QLabel) {
   setObjectName("missing_pictures");
+  setFixedWidth(PreviewCanvas::kWidth);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(kIconSpacing);
   const int icon_size = style()->pixelMetric(QStyle::PM_SmallIconSize);
   icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(icon_size));
   icon_->setAlignment(Qt::AlignTop);
@@ -49,6 +53,10 @@ void MissingPictureLine::show_for(const render::DesignSettings& design) {
     return;
   }
   text_->setText(line_for(missing, design));
+  // The window's layout asks a wrapped text for no more than one line's height: it gets
+  // the height that its lines take at the width it has.
+  text_->setFixedHeight(
+      text_->heightForWidth(PreviewCanvas::kWidth - icon_->sizeHint().width() - kIconSpacing));
   show();
 }
 
@@ -58,7 +66,6 @@ QString MissingPictureLine::text() const {
 
 void add_missing_picture_line(QGridLayout* grid, int row, ControlDisplay& display) {
   auto* line = new MissingPictureLine;
-  line->setFixedWidth(PreviewCanvas::kWidth);
   // The canvas's own margin lies above it; the same below it, to the window's edge.
   line->setContentsMargins(0, 0, 0, 10);
   grid->addWidget(line, row, 0, Qt::AlignHCenter | Qt::AlignTop);
