@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QPushButton>
@@ -211,6 +212,21 @@ TEST_F(DesignViews, TheLineUnderThePreviewsNamesEachMissingPictureInUse) {
     EXPECT_EQ(missing_line().isVisible(), !c.shown.empty());
     EXPECT_EQ(missing_line().text().toStdString(), c.shown);
   }
+}
+
+// A path too long for one line wraps, and the line asks the window for the height of all
+// its lines, so that none is cut off and nothing above it is squeezed.
+TEST_F(DesignViews, ALongMissingPathWrapsAndTheLineTakesItsWholeHeight) {
+  std::string path = file("").toStdString();
+  for (int i = 0; i < 12; ++i) {
+    path += "a_long_folder_name/";
+  }
+  design().use_bg_image.set(true);
+  design().bg_image_path = path + "gone.png";
+  editor_->generate_previews();
+  const int line_spacing = QFontMetrics(missing_line().font()).lineSpacing();
+  EXPECT_GE(missing_line().minimumSizeHint().height(), 3 * line_spacing);
+  EXPECT_LE(missing_line().minimumSizeHint().width(), ui::PreviewCanvas::kWidth);
 }
 
 }  // namespace
