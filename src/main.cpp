@@ -11,6 +11,7 @@
 #include "export/support_files.h"
 #include "platform/platform.h"
 #include "ui/image_preview_generator.h"
+#include "ui/start_up_failure.h"
 
 int main(int argc, char* argv[]) {
   zev::platform::connect_standard_streams();
@@ -40,6 +41,7 @@ int main(int argc, char* argv[]) {
     return app.exec();
   } catch (const std::exception& error) {
     std::cerr << "zev-creator: start-up failed: " << error.what() << std::endl;
+    zev::ui::tell_start_up_failure(error.what());
     return 1;
   }
 }

@@ -3,11 +3,11 @@
 #include <exception>
 #include <filesystem>
 
+#include "base/error.h"
+#include "base/in_quotes.h"
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
 #include "platform/platform.h"
-#include "base/error.h"
-#include "base/in_quotes.h"
 
 namespace zev::set_export {
 namespace {
@@ -60,22 +60,52 @@ class BusySign {
   const ExportDialogs& dialogs_;
 };
 
-// Writes the three files and runs the DDS script; returns whether it ended with status 0.
-bool write_and_convert(const RenderInsignia& render, const std::string& set_name,
-                       const ExportDialogs& dialogs, std::ostream& out) {
+// Writes the three files and runs the DDS script; nothing when the script converted them.
+std::optional<ConversionFailure> write_and_convert(const RenderInsignia& render,
+                                                   const std::string& set_name,
+                                                   const ExportDialogs& dialogs, std::ostream& out,
+                                                   std::ostream& err) {
   const BusySign busy(dialogs);
-  for (int columns = 1; columns <= 3; ++columns) {
-    const render::Raster image = render(columns);
-    const std::string file_name = io::set_file_name(set_name, columns);
-    io::write_png(image, file_name);
-    out << "Saved " << file_name << std::endl;
+  ConversionFailure failure;
+  failure.set_name = set_name;
+  failure.folder = working_folder();
+  try {
+    for (int columns = 1; columns <= 3; ++columns) {
+      const render::Raster image = render(columns);
+      const std::string file_name = io::set_file_name(set_name, columns);
+      io::write_png(image, file_name);
+      out << "Saved " << file_name << std::endl;
+      failure.saved_files.push_back(file_name);
+    }
+  } catch (const std::exception& error) {
+    throw Error("the set " + in_quotes(set_name) + " was not created: " + error.what());
   }
-  return sibling_tools::run_sibling_tool(sibling_tools::kDdsScript, out, dialogs.wait_for_script);
+  try {
+    sibling_tools::ToolRun run = sibling_tools::run_sibling_tool_reading_errors(
+        sibling_tools::kDdsScript, out, err, dialogs.wait_for_script);
+    if (run.succeeded) {
+      return std::nullopt;
+    }
+    failure.run = std::move(run);
+  } catch (const sibling_tools::ToolNotStarted& error) {
+    failure.not_started = error.what();
+    failure.interpreter_missing = error.interpreter_missing();
+  } catch (const std::exception& error) {  // such as a base directory that cannot be found
+    failure.not_started = error.what();
+  }
+  return failure;
 }
 
 }  // namespace
 
-void export_set(const RenderInsignia& render, const ExportDialogs& dialogs, std::ostream& out) {
+std::string working_folder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string("the working folder") : platform::utf8_of(folder);
+}
+
+void export_set(const RenderInsignia& render, const ExportDialogs& dialogs, std::ostream& out,
+                std::ostream& err) {
   const std::optional<std::string> set_name = chosen_set_name(dialogs);
   if (!set_name) {
     return;
@@ -84,16 +114,12 @@ void export_set(const RenderInsignia& render, const ExportDialogs& dialogs, std:
   if (!existing.empty() && !dialogs.confirm_replace(existing)) {
     return;
   }
-  bool converted = false;
-  try {
-    converted = write_and_convert(render, *set_name, dialogs, out);
-  } catch (const std::exception& error) {
-    throw Error("the set " + in_quotes(*set_name) + " was not created: " + error.what());
-  }
-  if (converted) {
-    dialogs.announce_set_created();
+  const std::optional<ConversionFailure> failure =
+      write_and_convert(render, *set_name, dialogs, out, err);
+  if (failure) {
+    dialogs.warn_conversion_failed(*failure);
   } else {
-    dialogs.warn_conversion_failed(*set_name);
+    dialogs.announce_set_created();
   }
 }
 

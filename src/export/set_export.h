@@ -15,6 +15,18 @@
 
 namespace zev::set_export {
 
+// The three files of a set were written, but the DDS script did not convert them.
+struct ConversionFailure {
+  std::string set_name;
+  std::vector<std::string> saved_files;  // as the "Saved" lines name them
+  std::string folder;                    // the working folder that holds them, whole
+  // When the script ran: how it ended and what it wrote on standard error.
+  std::optional<sibling_tools::ToolRun> run;
+  // When it could not be started: why, and whether that was for want of Python.
+  std::string not_started;
+  bool interpreter_missing = false;
+};
+
 // What the export asks of the window.
 struct ExportDialogs {
   // The set name as the user typed it, or nothing when the prompt was cancelled or closed.
@@ -30,15 +42,19 @@ struct ExportDialogs {
   std::function<bool(const std::vector<std::string>& existing_files)> confirm_replace;
   // Tells the user that the set was added, once the DDS script has ended with status 0.
   std::function<void()> announce_set_created;
-  // Tells the user that the three PNG files of the named set were saved but the DDS
-  // script failed (it converts every set in the folder, so the failure may be another's).
-  std::function<void(const std::string& set_name)> warn_conversion_failed;
+  // Tells the user that the three PNG files of the set were saved but not converted: the
+  // DDS script failed (it converts every set in the folder, so the failure may be
+  // another's, which its own lines name) or could not be started.
+  std::function<void(const ConversionFailure& failure)> warn_conversion_failed;
   // Shows (true) and takes away (false) the sign that the program is busy, around the
   // writes and the DDS script.
   std::function<void(bool busy)> show_busy;
   // How the window waits for the DDS script; empty: a plain blocking wait.
   sibling_tools::ChildWait wait_for_script;
 };
+
+// The working folder, which holds the files of a set, as a whole path.
+std::string working_folder();
 
 // The insignia image of the current design for a column count of 1, 2 or 3.
 using RenderInsignia = std::function<render::Raster(int columns)>;
@@ -47,12 +63,12 @@ using RenderInsignia = std::function<render::Raster(int columns)>;
 // asked for again, and when files of the set exist the user chooses whether to replace
 // them. Then, for each column count in turn: render, write the file (replacing one of
 // that name only once the new one is complete), then "Saved <file name>" on `out`.
-// Then the DDS script and the closing box: the announcement when the script ended with
-// status 0, otherwise its error line on `out` and the conversion warning. A render, a
-// write or a DDS script that cannot be started throws zev::Error at once, saying that
-// the set was not created and why: the files already written stay, and nothing after
-// it happens.
+// Then the DDS script, whose standard error is copied to `err` as it comes, and the
+// closing box: the announcement when the script ended with status 0, otherwise (its error
+// line on `out`, or a script that cannot be started) the conversion warning. A render or
+// a write that fails throws zev::Error at once, saying that the set was not created and
+// why: the files already written stay, and nothing after it happens.
 void export_set(const RenderInsignia& render, const ExportDialogs& dialogs,
-                std::ostream& out = std::cout);
+                std::ostream& out = std::cout, std::ostream& err = std::cerr);
 
 }  // namespace zev::set_export

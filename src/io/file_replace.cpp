@@ -5,10 +5,10 @@
 #include <optional>
 #include <system_error>
 
-#include "io/regular_file.h"
-#include "platform/platform.h"
 #include "base/error.h"
 #include "base/in_quotes.h"
+#include "io/regular_file.h"
+#include "platform/platform.h"
 
 namespace zev::io {
 namespace {
@@ -19,9 +19,21 @@ namespace fs = std::filesystem;
   throw Error("cannot write " + in_quotes(path) + ": " + cause);
 }
 
+// The folder as a whole path, never ".": the working folder for a plain file name.
+std::string whole(const fs::path& folder) {
+  std::error_code error;
+  fs::path shown = (folder.empty() ? fs::current_path(error) : fs::absolute(folder, error))
+                       .lexically_normal()
+                       .make_preferred();
+  if (shown.has_relative_path() && shown.filename().empty()) {
+    shown = shown.parent_path();  // "/work/sets/" from "sets/."
+  }
+  return error ? platform::utf8_of(folder.empty() ? fs::path(".") : folder)
+               : platform::utf8_of(shown);
+}
+
 std::string describe(const std::error_code& error, const fs::path& folder) {
-  const std::string shown =
-      in_quotes(folder.empty() ? std::string(".") : platform::utf8_of(folder));
+  const std::string shown = in_quotes(whole(folder));
   if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
     return "the folder " + shown + " does not exist";
   }

@@ -33,6 +33,12 @@ void ControlDisplay::show_cells() const {
   }
 }
 
+void ControlDisplay::show_views(const render::DesignSettings& design) const {
+  for (const DesignView& view : views_) {
+    view(design);
+  }
+}
+
 ValueSlider* bound_slider(const std::string& name, render::BoundValue<int>& cell, int min, int max,
                           ControlDisplay& display, ChangeAction after_change) {
   auto* control = new ValueSlider(min, max, cell.get());
@@ -100,13 +106,14 @@ QComboBox* bound_option_menu(const render::ChoiceSetting& setting,
   return control;
 }
 
-QPushButton* command_button(const QString& text, Action command) {
+QPushButton* command_button(const QString& text, Action command, const QString& failure_title) {
   auto* button = new QPushButton(text);
   button->setAutoDefault(false);
   QObject::connect(
       button, &QPushButton::clicked, button,
-      [button, command = std::move(command), what = "Button \"" + text.toStdString() + "\""] {
-        guarded_with_warning(what, button->window(), command);
+      [button, command = std::move(command), what = "Button \"" + text.toStdString() + "\"",
+       title = failure_title.toStdString()] {
+        guarded_with_warning(what, title, button->window(), command);
       });
   return button;
 }

@@ -30,15 +30,25 @@ using Action = std::function<void()>;
 // belong together: one drag of a slider, or a run of key presses on one slider.
 using ChangeAction = std::function<void(const std::string& gesture)>;
 
-// Every bound control, able to show its cell's current value again.
+// Shows something of the design that no control writes, such as whether a control has
+// any effect in it or the colour that a button picks.
+using DesignView = std::function<void(const render::DesignSettings& design)>;
+
+// Every bound control, able to show its cell's current value again, and every view of
+// the design as a whole.
 class ControlDisplay {
  public:
   void add(Action show_cell) { controls_.push_back(std::move(show_cell)); }
   // Shows every cell's value in its control; no control runs its action.
   void show_cells() const;
 
+  void add_view(DesignView view) { views_.push_back(std::move(view)); }
+  // Shows `design` in every view; runs before each refresh.
+  void show_views(const render::DesignSettings& design) const;
+
  private:
   std::vector<Action> controls_;
+  std::vector<DesignView> views_;
 };
 
 // `name` is the setting's field name; it names the slider and its failure reports.
@@ -55,7 +65,8 @@ QComboBox* bound_option_menu(const render::ChoiceSetting& setting,
                              render::BoundValue<std::string>& cell, ControlDisplay& display,
                              ChangeAction after_change);
 
-// A button that runs `command` when pressed; a failure of it is shown in a warning box.
-QPushButton* command_button(const QString& text, Action command);
+// A button that runs `command` when pressed; a failure of it is shown in a warning box
+// titled `failure_title`, which names what did not happen ("Set Not Created").
+QPushButton* command_button(const QString& text, Action command, const QString& failure_title);
 
 }  // namespace zev::ui

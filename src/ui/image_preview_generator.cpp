@@ -10,6 +10,7 @@
 #include "ui/game_folder.h"
 #include "ui/handler_guard.h"
 #include "ui/layout.h"
+#include "ui/missing_picture_line.h"
 #include "ui/preview_canvas.h"
 
 namespace zev::ui {
@@ -30,8 +31,9 @@ ImagePreviewGenerator::ImagePreviewGenerator(QWidget* root) : root_(root) {
 
   canvas_ = new PreviewCanvas;
   add_to_grid(grid, canvas_, {.row = 1, .column = 0, .margin = 10, .align = Align::Centre});
+  add_missing_picture_line(grid, 2, control_display_);
   // Extra room after enlarging goes to an empty row and column, not to the content.
-  grid->setRowStretch(2, 1);
+  grid->setRowStretch(3, 1);
   grid->setColumnStretch(1, 1);
 
   add_design_keys();
@@ -42,6 +44,7 @@ ImagePreviewGenerator::ImagePreviewGenerator(QWidget* root) : root_(root) {
 // all three previews show it as it was then. A failure is shown on the canvas as well as
 // thrown to the handler.
 void ImagePreviewGenerator::generate_previews() {
+  control_display_.show_views(design_);
   canvas_->clear();
   PreviewImages images;
   try {

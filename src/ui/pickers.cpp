@@ -1,7 +1,9 @@
 // The colour chooser and the five file choosers. Each stores what its dialog gives
 // back into one design field and then records the change and refreshes; the one exception is a
-// colour chooser closed without a colour, which writes nothing and does not refresh. Chosen files
-// are neither opened nor checked here: the render finds out, every time it runs.
+// colour chooser closed without a colour, which writes nothing and does not refresh. A chosen
+// picture also ticks the check box that makes the render read it, in the same step; a cancel
+// leaves the box as it is. Chosen files are neither opened nor checked here: the render finds
+// out, every time it runs.
 
 #include <QColorDialog>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <cassert>
 
 #include "ui/image_preview_generator.h"
+#include "ui/picture_files.h"
 
 namespace zev::ui {
 namespace {
@@ -22,6 +25,23 @@ std::string open_file(const char* title, const char* file_type) {
   return QDir::toNativeSeparators(
              QFileDialog::getOpenFileName(nullptr, title, QString(), file_type))
       .toStdString();
+}
+
+// Stores `path` in `field`; a picture chosen (not a cancel) ticks its box as well, and the
+// box shows it.
+void store_picture(render::DesignSettings& design, const ControlDisplay& display,
+                   std::string render::DesignSettings::*field, std::string path) {
+  const bool chosen = !path.empty();
+  design.*field = std::move(path);
+  if (!chosen) {
+    return;
+  }
+  for (const PictureButton& picture : kPictureButtons) {
+    if (picture.field == field) {
+      (design.*picture.used).set(true);
+    }
+  }
+  display.show_cells();
 }
 
 }  // namespace
@@ -39,27 +59,32 @@ void ImagePreviewGenerator::choose_color(const std::string& color_var) {
 }
 
 void ImagePreviewGenerator::choose_stripe_image() {
-  design_.stripe_image_path = open_file("Select Stripe Image", kPictureFiles);
+  store_picture(design_, control_display_, &render::DesignSettings::stripe_image_path,
+                open_file("Select Stripe Image", kPictureFiles));
   design_changed();
 }
 
 void ImagePreviewGenerator::choose_shape_image() {
-  design_.shape_image_path = open_file("Select Shape Image", kPngFiles);
+  store_picture(design_, control_display_, &render::DesignSettings::shape_image_path,
+                open_file("Select Shape Image", kPngFiles));
   design_changed();
 }
 
 void ImagePreviewGenerator::choose_bg_image() {
-  design_.bg_image_path = open_file("Select Background Image", kPictureFiles);
+  store_picture(design_, control_display_, &render::DesignSettings::bg_image_path,
+                open_file("Select Background Image", kPictureFiles));
   design_changed();
 }
 
 void ImagePreviewGenerator::choose_texture_image() {
-  design_.texture_image_path = open_file("Select Texture Image", kPngFiles);
+  store_picture(design_, control_display_, &render::DesignSettings::texture_image_path,
+                open_file("Select Texture Image", kPngFiles));
   design_changed();
 }
 
 void ImagePreviewGenerator::choose_wear_texture() {
-  design_.wear_texture_path = open_file("Select Wear Texture Image", kPngFiles);
+  store_picture(design_, control_display_, &render::DesignSettings::wear_texture_path,
+                open_file("Select Wear Texture Image", kPngFiles));
   design_changed();
 }
 

@@ -3,18 +3,12 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QObject>
-#include <filesystem>
 
+#include "base/in_quotes.h"
 #include "platform/platform.h"
 
 namespace zev::ui {
 namespace {
-
-// A path counts, as for the render, when it is not empty and names something that exists.
-bool exists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(platform::path_from_utf8(path), error);
-}
 
 class TooltipUpdater : public QObject {
  public:
@@ -38,12 +32,28 @@ class TooltipUpdater : public QObject {
 
 }  // namespace
 
+bool picture_counts(const std::string& path) {
+  return !path.empty() && platform::names_something(path);
+}
+
+bool stripe_picture_used(const render::DesignSettings& design) {
+  return design.use_stripe_image.get() && picture_counts(design.stripe_image_path);
+}
+
+bool picture_is_the_shape(const render::DesignSettings& design) {
+  return design.enable_image.get() && picture_counts(design.shape_image_path);
+}
+
+bool background_picture_used(const render::DesignSettings& design) {
+  return design.use_bg_image.get() && picture_counts(design.bg_image_path);
+}
+
 QString picture_tooltip(const std::string& path) {
   if (path.empty()) {
     return "No picture chosen.";
   }
   const QString shown = "Picture: " + QString::fromStdString(path);
-  if (!exists(path)) {
+  if (!picture_counts(path)) {
     return shown + "\nThis file is missing: the design goes on without it.";
   }
   return shown;
@@ -58,8 +68,23 @@ std::vector<std::string> missing_pictures(const render::DesignSettings& design) 
   std::vector<std::string> missing;
   for (const PictureButton& picture : kPictureButtons) {
     const std::string& path = design.*picture.field;
-    if (!path.empty() && !exists(path)) {
+    if (!path.empty() && !picture_counts(path)) {
       missing.push_back(std::string(picture.text) + ": " + path);
+    }
+  }
+  return missing;
+}
+
+std::string named_picture(const PictureButton& picture, const render::DesignSettings& design) {
+  return std::string(picture.text) + " " + in_quotes(design.*picture.field);
+}
+
+std::vector<PictureButton> missing_used_pictures(const render::DesignSettings& design) {
+  std::vector<PictureButton> missing;
+  for (const PictureButton& picture : kPictureButtons) {
+    const std::string& path = design.*picture.field;
+    if ((design.*picture.used).get() && !path.empty() && !picture_counts(path)) {
+      missing.push_back(picture);
     }
   }
   return missing;

@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 
+#include "base/error.h"
 #include "export/support_files.h"
 #include "io/picture_reader.h"
-#include "base/error.h"
+#include "platform/platform.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"
 #include "support/stand_in_python.h"
@@ -73,13 +75,16 @@ class SetExportTest : public ::testing::Test {
 
   struct Outcome {
     std::string output;
+    std::string errors;  // what the DDS script wrote on standard error, passed on
     std::optional<std::string> error;
+    std::optional<ConversionFailure> not_converted;
   };
 
   // `answers` are given to the prompt in turn; once they run out, it is cancelled.
   Outcome export_with(std::vector<std::optional<std::string>> answers, int failing_render = 0,
                       bool replace = true) {
     std::size_t asked = 0;
+    Outcome outcome;
     const ExportDialogs dialogs = {
         .ask_set_name =
             [&](const std::string& typed) {
@@ -99,7 +104,10 @@ class SetExportTest : public ::testing::Test {
             },
         .announce_set_created = [] { say("Set Created\n"); },
         .warn_conversion_failed =
-            [](const std::string& name) { say("not converted: " + name + "\n"); },
+            [&outcome](const ConversionFailure& failure) {
+              say("not converted: " + failure.set_name + "\n");
+              outcome.not_converted = failure;
+            },
         .show_busy = [](bool busy) { say(busy ? "busy\n" : "idle\n"); },
         .wait_for_script = {},
     };
@@ -110,14 +118,15 @@ class SetExportTest : public ::testing::Test {
       }
       return pattern(columns);
     };
-    Outcome outcome;
+    std::ostringstream errors;
     testing::internal::CaptureStdout();
     try {
-      export_set(render, dialogs);
+      export_set(render, dialogs, std::cout, errors);
     } catch (const Error& error) {
       outcome.error = error.what();
     }
     outcome.output = testing::internal::GetCapturedStdout();
+    outcome.errors = errors.str();
     return outcome;
   }
 
@@ -176,8 +185,8 @@ TEST_F(SetExportTest, StepsFilesAndLinesForEachOutcome) {
        kNoPython,
        0,
        eagle,
-       saved_all + "idle\n",
-       not_created + "cannot start"},
+       saved_all + "idle\nnot converted: Eagle\n",
+       std::nullopt},
       {"cancelled", {std::nullopt}, 0, 0, {}, "prompt\nwarning\n", std::nullopt},
       {"empty name", {""}, 0, 0, {}, "prompt\nwarning\n", std::nullopt},
       {"folder part refused, then cancelled",
@@ -243,6 +252,72 @@ TEST_F(SetExportTest, StepsFilesAndLinesForEachOutcome) {
       EXPECT_NE(outcome.error->find(*c.failure), std::string::npos) << *outcome.error;
     }
     for (const std::string& file : c.files) {
+      std::filesystem::remove(work_ / file);
+    }
+  }
+}
+
+// A set saved but not converted is told with its files, their folder (whole) and the
+// reason: the DDS script's own lines on standard error, which also pass on to ours as they
+// come, or the interpreter that was not found.
+TEST_F(SetExportTest, ASetSavedButNotConvertedIsToldWithItsFilesFolderAndReason) {
+  const std::string refusal = "badgepress: \"Eagle_2.png\": 4096 x 4096 pixels, above 2048 x 2048";
+  const struct {
+    const char* label;
+    int python_status;
+    std::string extra_shell;
+    bool converted;
+    std::string ending;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"refused",
+       1,
+       "printf 'Converting\\n'; printf '%s\\n' '" + refusal + "' >&2",
+       false,
+       "status 1",
+       {refusal}},
+      {"silent failure", 2, "", false, "status 2", {}},
+      {"killed", 0, "echo dying >&2; kill -KILL $$", false, "signal 9 (Killed)", {"dying"}},
+      {"converted, with notes", 0, "echo 'a note' >&2", true, "", {}},
+      {"no python", kNoPython, "", false, "", {}},
+  };
+  const std::string expected_folder = platform::utf8_of(std::filesystem::current_path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const test::TempFolder python_folder("zev-python");
+    std::optional<test::StandInPython> python;
+    std::optional<test::ScopedEnvironment> no_python;
+    if (c.python_status == kNoPython) {
+      no_python.emplace("PATH", (python_folder.path() / "empty").string());
+    } else {
+      python.emplace(python_folder.path(), c.python_status, c.extra_shell);
+    }
+    const Outcome outcome = export_with({"Eagle"});
+    EXPECT_EQ(outcome.error, std::nullopt);
+    ASSERT_EQ(outcome.not_converted.has_value(), !c.converted);
+    std::string passed_on;
+    for (const std::string& line : c.lines) {
+      passed_on += line + "\n";
+    }
+    EXPECT_EQ(outcome.errors, c.converted ? "a note\n" : passed_on);
+    if (c.converted) {
+      continue;
+    }
+    const ConversionFailure& failure = *outcome.not_converted;
+    EXPECT_EQ(failure.set_name, "Eagle");
+    EXPECT_EQ(failure.saved_files,
+              (std::vector<std::string>{"Eagle_1.png", "Eagle_2.png", "Eagle_3.png"}));
+    EXPECT_EQ(failure.folder, expected_folder);
+    EXPECT_EQ(failure.interpreter_missing, c.python_status == kNoPython);
+    EXPECT_EQ(failure.run.has_value(), c.python_status != kNoPython);
+    if (failure.run) {
+      EXPECT_EQ(failure.run->ending, c.ending);
+      EXPECT_EQ(failure.run->errors.lines(), c.lines);
+    } else {
+      EXPECT_NE(failure.not_started.find("Python 3 was not found"), std::string::npos)
+          << failure.not_started;
+    }
+    for (const std::string& file : failure.saved_files) {
       std::filesystem::remove(work_ / file);
     }
   }

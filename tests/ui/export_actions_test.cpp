@@ -19,11 +19,12 @@
 #include <fstream>
 #include <functional>
 
+#include "base/error.h"
+#include "base/in_quotes.h"
 #include "io/picture_reader.h"
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
-#include "base/error.h"
-#include "base/in_quotes.h"
+#include "platform/platform.h"
 #include "render/pipeline.h"
 #include "support/fake_pictures.h"
 #include "support/stand_in_python.h"
@@ -40,7 +41,8 @@ enum class ReplaceAnswer { kEnter, kReplace };
 // Answers each modal dialog as it opens and records it as "title|text", the prompt with
 // its starting entry and whether it has a parent, a box with whether the DDS script
 // had run by then. The prompt is given `names` in turn, and cancelled once they run out;
-// the question before replacing a set is answered with Enter or the "Replace" button.
+// a question (before replacing a set, before going on without a picture) is answered
+// with Enter or the button that goes on ("Replace", "Create Without It").
 class DialogDriver {
  public:
   DialogDriver(PromptAnswer answer, std::vector<QString> names, std::function<bool()> script_ran,
@@ -72,7 +74,7 @@ class DialogDriver {
         box->button(QMessageBox::Ok)->click();
       } else if (replace_ == ReplaceAnswer::kReplace) {
         for (QAbstractButton* button : box->buttons()) {
-          if (button->text() == "Replace") {
+          if (box->buttonRole(button) == QMessageBox::DestructiveRole) {
             button->click();
           }
         }
@@ -119,10 +121,15 @@ class ExportActions : public ::testing::Test {
 const std::string kPrompt = "File Name|Enter a Set name:|entry ''";
 const std::string kWarning = "No Filename|No filename entered. Exiting...";
 const std::string kAnnouncement = "Set Created|Set added to the Insignia widget.|after the script";
-const std::string kNotConverted =
-    "Set Not Converted|The three PNG files of the set \"Eagle\" were saved, but the conversion "
-    "to DDS textures failed, so the set may be missing from the Insignia widget. The "
-    "conversion's output names the set that failed.|after the script";
+// The working folder as the boxes name it: whole, never ".".
+std::string working_folder() {
+  return "\"" + platform::utf8_of(std::filesystem::current_path()) + "\"";
+}
+
+std::string saved_eagle() {
+  return "The PNG files of the set \"Eagle\" were saved in the folder " + working_folder() +
+         ":\nEagle_1.png\nEagle_2.png\nEagle_3.png\n\n";
+}
 
 struct PromptCase {
   const char* label;
@@ -167,23 +174,36 @@ TEST_F(ExportActions, CreateModAsksForANameAndWarnsWhenThereIsNone) {
   }
 }
 
+// The DDS script's reason, which it writes on standard error, is shown in the box and still
+// reaches the terminal; the set widget's standard error is its own, as before.
 TEST_F(ExportActions, FailedToolsWriteTheirErrorLineAndCreateModWarnsInsteadOfAnnouncing) {
+  const std::string reason = "badgepress: \"Eagle_2.png\": not a PNG file";
+  const std::string not_converted =
+      "Set Not Converted|" + saved_eagle() +
+      "The conversion to DDS textures failed: the DDS script badgepress.py ended with status 1, "
+      "so the set may be missing from the Insignia widget. It said:\n" +
+      reason + "|after the script";
   const struct {
     std::function<void(ImagePreviewGenerator&)> press;
     std::string script;
     std::vector<std::string> dialogs;
   } buttons[] = {
-      {[](ImagePreviewGenerator& g) { g.create_mod(); }, "badgepress.py", {kPrompt, kNotConverted}},
+      {[](ImagePreviewGenerator& g) { g.create_mod(); }, "badgepress.py", {kPrompt, not_converted}},
       {[](ImagePreviewGenerator& g) { g.run_insignia_script(); }, "badgeboard.py", {}},
   };
   for (const auto& button : buttons) {
     SCOPED_TRACE(button.script);
     const test::TempFolder python_folder("zev-python");
-    const test::StandInPython python(python_folder.path(), 1);
+    const test::StandInPython python(python_folder.path(), 1, "echo '" + reason + "' >&2");
+    testing::internal::CaptureStderr();
     const DialogDriver driver(PromptAnswer::kConfirm, "Eagle", [&] { return python.ran(); });
     testing::internal::CaptureStdout();
     button.press(generator_);
     const std::string output = testing::internal::GetCapturedStdout();
+    // Once, whole, among whatever notes Qt itself writes about its dialogs.
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find(reason + "\n"), std::string::npos) << reported;
+    EXPECT_EQ(reported.find(reason), reported.rfind(reason)) << reported;
     ASSERT_EQ(python.arguments().size(), 1u);
     const std::string script_path = python.arguments()[0];
     EXPECT_EQ(std::filesystem::path(script_path).filename(), button.script);
@@ -310,9 +330,10 @@ TEST_F(ExportActions, SetNamesAreCheckedBeforeAnythingIsWritten) {
 // "Replace" button replaces them.
 TEST_F(ExportActions, AnExistingSetIsReplacedOnlyWhenTheUserSaysSo) {
   std::ofstream(work_ / "Eagle_1.png") << "earlier set";
-  const std::string question =
-      "Replace Set?|These files of the set exist already:\nEagle_1.png\n\nReplace them with "
-      "the new set, or keep them and create nothing?";
+  const std::string question = "Replace Set?|These files of the set exist already in the folder " +
+                               working_folder() +
+                               ":\nEagle_1.png\n\nReplace them with the new set, or keep them "
+                               "and create nothing?";
   const test::TempFolder python_folder("zev-python");
   const test::StandInPython python(python_folder.path(), 0);
   {
@@ -335,20 +356,61 @@ TEST_F(ExportActions, AnExistingSetIsReplacedOnlyWhenTheUserSaysSo) {
               generator_.create_image_with_effects(1));
 }
 
+// A picture that the design uses and that is missing: "Create Set" asks first. Enter
+// keeps the design and creates nothing; "Create Without It" goes on to the prompt.
+TEST_F(ExportActions, CreateSetAsksFirstWhenAPictureInUseIsMissing) {
+  const std::string gone = (work_ / "gone.png").string();
+  generator_.design().use_bg_image.set(true);
+  generator_.design().bg_image_path = gone;
+  const std::string question =
+      "Create Set Without Picture?|The design uses a picture that is missing:\nBackground Image "
+      "\"" +
+      gone + "\"\n\nCreate the set without it, or keep the design as it is and create nothing?";
+  const test::TempFolder python_folder("zev-python");
+  const test::StandInPython python(python_folder.path(), 0);
+  {
+    const DialogDriver driver(
+        PromptAnswer::kConfirm, {"Eagle"}, [&] { return python.ran(); }, ReplaceAnswer::kEnter);
+    generator_.create_mod();
+    EXPECT_EQ(driver.seen(), std::vector<std::string>{question});
+    EXPECT_EQ(pngs_under(temp_.path()), std::vector<std::string>{});
+  }
+  const DialogDriver driver(
+      PromptAnswer::kConfirm, {"Eagle"}, [&] { return python.ran(); }, ReplaceAnswer::kReplace);
+  testing::internal::CaptureStdout();
+  generator_.create_mod();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Saved Eagle_1.png\nSaved Eagle_2.png\nSaved Eagle_3.png\n");
+  EXPECT_EQ(driver.seen(), (std::vector<std::string>{question, kPrompt, kAnnouncement}));
+}
+
 // Pressed as a user does, a button whose tool cannot start says so in a warning box as
-// well as on standard error, and the window stays usable.
+// well as on standard error, and the window stays usable. "Create Set" has saved the PNG
+// files by then: its box says so, and that Python 3 must be installed.
 TEST_F(ExportActions, ButtonsWhoseToolCannotStartSayWhyInAWarningBox) {
   const test::ScopedEnvironment no_python("PATH", temp_.make("empty").string());
   const struct {
     const char* button;
     std::vector<std::string> dialogs_before;
-    std::string warning;
+    std::string warning;      // how the box begins
+    std::string warning_end;  // and how it ends
+    std::string reported;
   } cases[] = {
       {"Create Set",
        {kPrompt},
-       "Button \"Create Set\" failed|The set \"Eagle\" was not created: cannot start "
-       "['python', '"},
-      {"ZEV Set Widget", {}, "Button \"ZEV Set Widget\" failed|Cannot start ['python', '"},
+       "Set Not Converted|" + saved_eagle() +
+           "They were not converted to DDS textures, so the set is not in the Insignia widget "
+           "yet: the DDS script badgepress.py needs Python 3, which was not found. Python 3 must "
+           "be installed and on the search path (PATH); then create the set again.",
+       "",
+       "Converting the set failed: the set \"Eagle\" was saved (\"Eagle_1.png\", "
+       "\"Eagle_2.png\", \"Eagle_3.png\" in " +
+           working_folder() + ") but not converted: cannot start ['python', '"},
+      {"ZEV Set Widget",
+       {},
+       "Set Widget Not Started|Cannot start ['python', '",
+       "Python 3 was not found; it must be installed and on the search path (PATH).",
+       "Button \"ZEV Set Widget\" failed: cannot start ['python', '"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
@@ -366,8 +428,8 @@ TEST_F(ExportActions, ButtonsWhoseToolCannotStartSayWhyInAWarningBox) {
     ASSERT_EQ(driver.seen().size(), c.dialogs_before.size() + 1);
     EXPECT_EQ(std::vector(driver.seen().begin(), driver.seen().end() - 1), c.dialogs_before);
     EXPECT_EQ(driver.seen().back().substr(0, c.warning.size()), c.warning) << driver.seen().back();
-    EXPECT_NE(reported.find("Button \"" + std::string(c.button) + "\" failed: "), std::string::npos)
-        << reported;
+    EXPECT_TRUE(driver.seen().back().ends_with(c.warning_end)) << driver.seen().back();
+    EXPECT_NE(reported.find(c.reported), std::string::npos) << reported;
     EXPECT_TRUE(root_.isEnabled());
   }
   for (int columns = 1; columns <= 3; ++columns) {

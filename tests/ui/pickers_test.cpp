@@ -205,6 +205,16 @@ const FileCase kFileButtons[] = {
      &render::DesignSettings::wear_texture_path},
 };
 
+std::string render::DesignSettings::*field_of(const char* button) {
+  for (const FileCase& c : kFileButtons) {
+    if (std::string_view(c.button) == button) {
+      return c.field;
+    }
+  }
+  ADD_FAILURE() << "no picture button " << button;
+  return kFileButtons[0].field;
+}
+
 TEST_F(Pickers, FileChooserPathIsStoredThenCancelEmptiesItAndBothRefresh) {
   const QString picture = write_picture("picture.png", Qt::green);
   for (const FileCase& c : kFileButtons) {
@@ -236,13 +246,51 @@ TEST_F(Pickers, StripePictureShowsWhileTickedAndCancelBringsBackTheRectangles) {
   }
 }
 
-TEST_F(Pickers, BackgroundPictureWaitsForItsCheckBox) {
-  const auto at_start = canvas().images();
-  pick_file("Background Image", write_picture("background.png", QColor(0, 0, 255)));
-  for (std::size_t slot = 0; slot < 3; ++slot) {
-    EXPECT_EQ(canvas().images()[slot], at_start[slot]) << "preview " << slot + 1;
+// Choosing a picture ticks the box that makes the render read it, in the same undo step;
+// a cancel leaves the box as it is, ticked or not.
+TEST_F(Pickers, ChoosingAPictureTicksItsBoxInOneStepAndCancelLeavesTheBox) {
+  const QString picture = write_picture("picture.png", Qt::green);
+  const struct {
+    const char* button;
+    const char* box;
+    render::BoundValue<bool> render::DesignSettings::*used;
+  } cases[] = {
+      {"Stripe Image", "Use Stripe Image", &render::DesignSettings::use_stripe_image},
+      {"Shape Image", "Use Image as Shape", &render::DesignSettings::enable_image},
+      {"Background Image", "Use Background Image", &render::DesignSettings::use_bg_image},
+      {"Dirt Texture", "Apply Dirt Effect", &render::DesignSettings::apply_dirt_effect},
+      {"Wear Texture", "Apply Wear Effect", &render::DesignSettings::apply_wear_effect_var},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    QAbstractButton* box = button(c.box);
+    ASSERT_FALSE(box->isChecked());
+    pick_file(c.button, std::nullopt);
+    EXPECT_FALSE((design().*c.used).get()) << "a cancel ticks nothing";
+    EXPECT_FALSE(box->isChecked());
+
+    pick_file(c.button, picture);
+    EXPECT_TRUE((design().*c.used).get());
+    EXPECT_TRUE(box->isChecked());
+    editor_->undo();  // one step takes back both the picture and the tick
+    EXPECT_FALSE((design().*c.used).get());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(design().*field_of(c.button), "");
+    editor_->redo();
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(design().*field_of(c.button), picture.toStdString());
+
+    pick_file(c.button, std::nullopt);
+    EXPECT_TRUE((design().*c.used).get()) << "a cancel leaves the tick";
+    EXPECT_TRUE(box->isChecked());
+    click(box);
+    ASSERT_FALSE((design().*c.used).get());
   }
-  click(button("Use Background Image"));
+}
+
+// The background picture shows as soon as it is chosen.
+TEST_F(Pickers, ChosenBackgroundPictureShowsAtOnce) {
+  pick_file("Background Image", write_picture("background.png", QColor(0, 0, 255)));
   EXPECT_EQ(preview_pixel(1, 120, 128), QColor(0, 0, 255));
   EXPECT_EQ(preview_pixel(3, 255, 255), QColor(0, 0, 255));
 }
@@ -283,8 +331,7 @@ TEST_F(Pickers, UndecodablePictureFailsTheRefreshUntilItsCheckBoxIsCleared) {
   EXPECT_EQ(design().stripe_image_path, broken.toStdString()) << "the pick is kept";
   EXPECT_FALSE(canvas().showing());
   const QString why = "cannot read picture \"" + broken + "\"";
-  EXPECT_TRUE(
-      warning.startsWith("Button \"Stripe Image\" failed|The previews cannot be drawn: " + why))
+  EXPECT_TRUE(warning.startsWith("Cannot Open Picture|The previews cannot be drawn: " + why))
       << warning.toStdString();
   EXPECT_TRUE(canvas().failure().startsWith("The previews cannot be drawn.\nC" + why.mid(1)))
       << canvas().failure().toStdString();

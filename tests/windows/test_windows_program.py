@@ -96,6 +96,8 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
     test_title_canvas_message_and_warning_box = None
     test_create_set_refuses_a_folder_part_and_asks_before_replacing = None
     test_keys_given_while_the_set_widget_runs_are_dropped = None
+    test_create_set_tells_why_the_set_was_not_converted = None
+    test_a_missing_picture_is_named_under_the_previews_and_create_set_asks_first = None
     # wine's font draws thinner strokes than Linux's.
     TEXT_DARKER_THAN = 160
     TEXT_PIXELS = 300
@@ -233,7 +235,7 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
         design.write_text(json.dumps({"use_bg_image": True, "bg_image_path": "broken.png"}))
         self.window_key(self.window, "ctrl+o")
         self.answer_file_dialog("Open Design", design)
-        self.answer_box("Opening a design failed", "Return")
+        self.answer_box("Opening a Design Failed", "Return")
         self.wait_for_title("design.json - ZEV creator")
         wait_for("the message on the canvas", self.shows_message)
         self.assertIn("broken.png", self.stderr_path.read_text(errors="replace"))
