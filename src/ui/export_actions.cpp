@@ -9,10 +9,10 @@
 #include <QString>
 #include <optional>
 
+#include "base/in_quotes.h"
 #include "export/set_export.h"
 #include "export/tool_launcher.h"
 #include "io/set_file_name.h"
-#include "base/in_quotes.h"
 #include "ui/child_wait.h"
 #include "ui/image_preview_generator.h"
 

@@ -19,11 +19,11 @@
 #include <fstream>
 #include <functional>
 
+#include "base/error.h"
+#include "base/in_quotes.h"
 #include "io/picture_reader.h"
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
-#include "base/error.h"
-#include "base/in_quotes.h"
 #include "render/pipeline.h"
 #include "support/fake_pictures.h"
 #include "support/stand_in_python.h"

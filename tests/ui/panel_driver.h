@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -58,6 +60,7 @@ class EditorFixture : public ::testing::Test {
     dir_path_ = QFileInfo(dir_.path()).canonicalFilePath();
     previous_ = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir_path_));
+    QSettings(QSettings::UserScope, "zev-creator").clear();
     root_ = std::make_unique<QWidget>();
     editor_ = std::make_unique<ui::ImagePreviewGenerator>(root_.get());
     root_->show();
@@ -72,6 +75,8 @@ class EditorFixture : public ::testing::Test {
   QString file(const QString& name) const { return dir_path_ + "/" + name; }
   render::DesignSettings& design() { return editor_->design(); }
   QWidget* root() { return root_.get(); }
+  // What the window shows below its menu bar: the controls container and the canvas.
+  QWidget* content() { return root_->findChild<QScrollArea*>()->widget(); }
   const ui::PreviewCanvas& canvas() const { return *editor_->canvas(); }
 
   // Changes with every successful refresh: each one shows three new images.
