@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace zev::ui {
@@ -32,8 +33,16 @@ class FittingScrollArea : public QScrollArea {
 
   QSize sizeHint() const override {
     const int frame = 2 * frameWidth();
-    const QSize wanted = widget()->sizeHint() + QSize(frame, frame);
-    return wanted.boundedTo(room());
+    QSize wanted = widget()->sizeHint() + QSize(frame, frame);
+    const QSize fits = room();
+    // A scroll bar that must show takes room from the other direction.
+    if (wanted.width() > fits.width()) {
+      wanted.rheight() += horizontalScrollBar()->sizeHint().height();
+    }
+    if (wanted.height() > fits.height()) {
+      wanted.rwidth() += verticalScrollBar()->sizeHint().width();
+    }
+    return wanted.boundedTo(fits);
   }
   QSize minimumSizeHint() const override { return sizeHint(); }
 

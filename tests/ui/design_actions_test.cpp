@@ -46,84 +46,9 @@ bool window_system_closes(QWidget* window) {
 }
 
 using render::DesignSettings;
-using Answer = std::function<void(QWidget*)>;
-
-Answer choose_file(const QString& path) {
-  return [path](QWidget* dialog) {
-    auto* chooser = qobject_cast<QFileDialog*>(dialog);
-    ASSERT_NE(chooser, nullptr) << "expected a file dialog, got "
-                                << dialog->windowTitle().toStdString();
-    chooser->selectFile(path);
-    static_cast<QDialog*>(chooser)->accept();  // QFileDialog's own accept is protected
-  };
-}
-
-Answer cancel_file() {
-  return [](QWidget* dialog) {
-    ASSERT_NE(qobject_cast<QFileDialog*>(dialog), nullptr) << dialog->windowTitle().toStdString();
-    static_cast<QDialog*>(dialog)->reject();
-  };
-}
-
-// Keeps the text of a message box of the given icon, then closes it.
-Answer read_box(QMessageBox::Icon icon, QString& text) {
-  return [icon, &text](QWidget* dialog) {
-    auto* box = qobject_cast<QMessageBox*>(dialog);
-    ASSERT_NE(box, nullptr) << "expected a message box, got "
-                            << dialog->windowTitle().toStdString();
-    EXPECT_EQ(box->icon(), icon) << box->text().toStdString();
-    text = box->text();
-    static_cast<QDialog*>(box)->accept();
-  };
-}
-
-// Answers a message box with one of its buttons.
-Answer answer_box(QMessageBox::StandardButton button) {
-  return [button](QWidget* dialog) {
-    auto* box = qobject_cast<QMessageBox*>(dialog);
-    ASSERT_NE(box, nullptr) << "expected a message box, got "
-                            << dialog->windowTitle().toStdString();
-    ASSERT_NE(box->button(button), nullptr) << box->text().toStdString();
-    box->button(button)->click();
-  };
-}
 
 class DesignActions : public EditorFixture {
  protected:
-  // Presses a key of the main window's menu entries, answering the dialogs it opens in turn.
-  void press(const char* keys, std::deque<Answer> answers = {}) {
-    QAction* entry = menu_entry_with_key(keys);
-    ASSERT_NE(entry, nullptr) << "no window key " << keys;
-    answering(std::move(answers), [entry] { entry->trigger(); });
-  }
-
-  QAction* menu_entry_with_key(const char* keys) {
-    for (QAction* candidate : root()->findChildren<QAction*>()) {
-      if (candidate->shortcuts().contains(QKeySequence(keys)) &&
-          candidate->shortcutContext() == Qt::WindowShortcut) {
-        return candidate;
-      }
-    }
-    return nullptr;
-  }
-
-  // Runs `act`, answering the dialogs that it opens in turn; every answer must be used.
-  void answering(std::deque<Answer> answers, const std::function<void()>& act) {
-    const std::size_t expected = answers.size();
-    ModalAnswerer answerer([&answers](QWidget* dialog) {
-      if (answers.empty()) {
-        ADD_FAILURE() << "unexpected dialog \"" << dialog->windowTitle().toStdString() << '"';
-        static_cast<QDialog*>(dialog)->reject();
-        return;
-      }
-      const Answer answer = answers.front();
-      answers.pop_front();
-      answer(dialog);
-    });
-    act();
-    EXPECT_EQ(static_cast<std::size_t>(answerer.dialogs_answered()), expected);
-  }
-
   QSlider* width_slider() { return slider("stripe_width")->slider(); }
   QCheckBox* check_box(const QString& text) { return button<QCheckBox>(text); }
   QComboBox* shape_menu() { return root()->findChild<QComboBox*>("shape_type"); }
