@@ -245,6 +245,8 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
                                         "stripe_height": 0}))
         self.wait_for_previews(self.window, repaired,
                                "the previews once the picture can be decoded")
+        self.focus_and_press("End")  # the design as its file holds it: closing asks nothing
+        self.wait_for_title("design.json - ZEV creator")
         self.close_and_expect_clean_end_after_reported_failures()
 
 
