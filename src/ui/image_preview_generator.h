@@ -110,18 +110,11 @@ class ImagePreviewGenerator {
   // True when the design may go: nothing is unsaved, or the user saved it or chose to
   // discard it. `before` ends the question: "before closing", ...
   bool let_design_go(const QString& before);
-  // Asks before the window closes as the user or the session closes it; a close that the
-  // program makes itself (Quit after asking, a request to end) passes.
-  void ask_before_closing();
   void quit();  // closes the window, asking first
 
   // ---- menu_bar.cpp: the menu bar and the keys of its entries
   void open_recent_design(const std::string& path);  // asks first, then opens
   void show_checkerboard(bool shown);                // View menu; remembered for the next run
-
-  // ---- window_drops.cpp: a picture dropped on a picture button goes to its picker; a
-  // design file dropped anywhere on the window opens, asking first
-  void accept_drops();
 
  private:
   // render_operations.cpp: runs `render` with the design and a picture session of its
@@ -152,6 +145,14 @@ class ImagePreviewGenerator {
   bool save_to(const std::string& path);
   // "ZEV creator" without a design file, else its name; with Qt's mark of unsaved changes.
   void show_title();
+
+  // unsaved_changes.cpp: asks before the window closes as the user or the session closes
+  // it; a close that the program makes itself (Quit after asking, a request to end) passes.
+  void ask_before_closing();
+
+  // window_drops.cpp: a picture dropped on a picture button goes to its picker; a design
+  // file dropped anywhere opens, asking first.
+  void accept_drops();
 
   // menu_bar.cpp
   void build_menu_bar(QLayout* window_layout);

@@ -10,7 +10,7 @@ const char* const kRecentDesigns = "recent_designs";
 const char* const kCheckerboard = "view/checkerboard_behind_previews";
 
 QSettings settings() {
-  return QSettings(QSettings::UserScope, "zev-creator");
+  return QSettings(QSettings::UserScope, "zev-creator", "zev-creator");
 }
 
 QString folder_key(const QString& chooser) {

@@ -1,7 +1,7 @@
 #pragma once
-// What the editor remembers between runs, in Qt's settings (QSettings: a file under
-// ~/.config on Linux, the registry on Windows): the recent designs, the last folder of
-// each file chooser and the View menu's choice. Nothing else is kept.
+// What the editor remembers between runs, in Qt's settings (QSettings: on Linux the file
+// ~/.config/zev-creator/zev-creator.conf, on Windows the registry): the recent designs, the last
+// folder of each file chooser and the View menu's choice. Nothing else is kept.
 
 #include <QString>
 #include <string>

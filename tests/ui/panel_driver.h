@@ -67,7 +67,7 @@ class EditorFixture : public ::testing::Test {
     dir_path_ = QFileInfo(dir_.path()).canonicalFilePath();
     previous_ = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir_path_));
-    QSettings(QSettings::UserScope, "zev-creator").clear();
+    QSettings(QSettings::UserScope, "zev-creator", "zev-creator").clear();
     root_ = std::make_unique<QWidget>();
     editor_ = std::make_unique<ui::ImagePreviewGenerator>(root_.get());
     root_->show();
