@@ -13,8 +13,11 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QUrl>
 #include <fstream>
@@ -210,6 +213,30 @@ TEST_F(DesktopHabits, CheckerboardShowsTransparencyAndChangesNoImage) {
   checkerboard->trigger();
   EXPECT_EQ(QColor(shown().pixel(area + QPoint(0, 0))), background);
   EXPECT_FALSE(ui::remembered::checkerboard());
+}
+
+// The window never gets smaller than its content needs or the screen allows; the content
+// keeps its natural size and scrolls instead (the offscreen screen is narrower than the
+// window).
+TEST_F(DesktopHabits, ShrinkingTheWindowScrollsTheContentInsteadOfSqueezingIt) {
+  const QSize natural = content()->sizeHint();
+  const QSize screen = root()->screen()->availableSize();
+  ASSERT_GT(natural.width(), screen.width());
+  ASSERT_LT(natural.height(), screen.height() - 100);
+  EXPECT_EQ(root()->minimumSize().boundedTo(screen), root()->minimumSize());
+  root()->resize(200, 150);
+  QApplication::processEvents();
+  EXPECT_EQ(root()->size(), root()->minimumSize());
+  EXPECT_EQ(content()->size(), natural);
+  auto* area = root()->findChild<QScrollArea*>();
+  EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+  // The screen is tall enough: the window keeps the content's whole height.
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  // Grown as far as the content, it needs no scrolling.
+  root()->resize(natural + QSize(0, root()->findChild<QMenuBar*>()->height()));
+  QApplication::processEvents();
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
 }
 
 // Opened and saved designs, newest first and at most eight; one that is gone leaves the
