@@ -226,7 +226,8 @@ class XServer:
 
 
 class XConnection:
-    """Just enough of the X11 protocol to send one client message."""
+    """Just enough of the X11 protocol to send client messages (and, in
+    test_window_desktop.py, to drag a file)."""
 
     def __init__(self, display):
         host, _, number = display.rpartition(":")
@@ -242,7 +243,7 @@ class XConnection:
         head = self.receive(8)
         if head[0] != 1:
             raise RuntimeError(f"X server refused the connection (status {head[0]})")
-        self.receive(struct.unpack("<H", head[6:8])[0] * 4)
+        self.setup = self.receive(struct.unpack("<H", head[6:8])[0] * 4)
 
     @staticmethod
     def cookie(display):

@@ -7,8 +7,9 @@ asks the same: Cancel opens nothing, Discard goes on to the file chooser; with n
 unsaved it asks nothing. A termination signal ends the program at once, unsaved changes
 or not. The View menu's "Checkerboard Behind Previews" puts a light checkerboard under
 the transparent pixels of the previews on screen and a one-pixel frame around each, and
-the next run starts with it. (Drops are tested offscreen with Qt's drop events, in
-tests/ui/desktop_habits_test.cpp: xdotool cannot drive a drag between programs.)
+the next run starts with it. A design file dragged onto the window (XDND, from a window
+of the test's own) opens once the question is answered. (A picture dropped on a picture
+button is tested offscreen, in tests/ui/desktop_habits_test.cpp.)
 
 Reuses the X server, the screenshot comparison and the program start of test_window.py
 and the dialog helpers of test_window_reports.py. Run by CTest with --creator and --render.
@@ -19,6 +20,7 @@ import json
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import time
@@ -35,6 +37,83 @@ QUESTION = "Save Changes?"
 CHECKER_SQUARE = 8
 CHECKER_LIGHT, CHECKER_DARK = (0xFF, 0xFF, 0xFF), (0xD6, 0xD6, 0xD6)
 FRAME = (0x7A, 0x7A, 0x7A)
+
+
+class FileDrag:
+    """Drags one file from a window of its own onto a point of the screen and drops it
+    there, as a file manager does: the XDND protocol (version 5) over a connection of the
+    test's own, answering the target's request for the file's URL."""
+
+    def __init__(self, display):
+        self.x = test_window.XConnection(display)
+        setup = self.x.setup
+        id_base = struct.unpack("<I", setup[4:8])[0]
+        vendor_length, _, _, formats = struct.unpack("<HHBB", setup[16:22])
+        screen = 32 + vendor_length + (-vendor_length % 4) + 8 * formats
+        self.root = struct.unpack("<I", setup[screen:screen + 4])[0]
+        self.source = id_base | 1
+        # CreateWindow: an input-only window, never mapped, that owns the drag.
+        self.x.request(struct.pack("<BBHIIhhHHHHII", 1, 0, 8, self.source, self.root,
+                                   0, 0, 1, 1, 0, 2, 0, 0))
+        self.atoms = {name: self.x.intern_atom(name) for name in (
+            "XdndAware", "XdndSelection", "XdndEnter", "XdndPosition", "XdndStatus",
+            "XdndDrop", "XdndFinished", "XdndLeave", "XdndActionCopy", "text/uri-list")}
+        self.x.sock.settimeout(5 * test_window.PATIENCE)
+
+    def close(self):
+        self.x.sock.close()
+
+    def send(self, window, kind, *data):
+        event = struct.pack("<BBHII5I", 33, 32, 0, window, self.atoms[kind],
+                            *(list(data) + [0] * (5 - len(data))))
+        self.x.request(struct.pack("<BBHII", 25, 0, 11, window, 0) + event)  # SendEvent
+
+    def next_event(self):
+        """The next event, skipping replies and errors of requests that need none."""
+        while True:
+            data = self.x.receive(32)
+            if data[0] == 1:
+                self.x.receive(struct.unpack("<I", data[4:8])[0] * 4)
+            elif data[0] != 0:
+                return data
+
+    def client_message(self, kind):
+        while True:
+            event = self.next_event()
+            if event[0] & 0x7F == 33 and struct.unpack("<I", event[8:12])[0] == self.atoms[kind]:
+                return struct.unpack("<5I", event[12:32])
+            if event[0] & 0x7F == 30:
+                self.answer_selection_request(event)
+
+    def answer_selection_request(self, event):
+        _, requestor, selection, target, prop = struct.unpack("<5I", event[8:28])
+        if target == self.atoms["text/uri-list"]:
+            prop = prop or target
+            body = self.uri_list
+            self.x.request(struct.pack("<BBHIIIB3xI", 18, 0, 6 + (len(body) + 3) // 4,
+                                       requestor, prop, target, 8, len(body)) +
+                           self.x.padded(body))  # ChangeProperty
+        else:
+            prop = 0
+        notify = struct.pack("<BxHIIIII8x", 31, 0, 0, requestor, selection, target, prop)
+        self.x.request(struct.pack("<BBHII", 25, 0, 11, requestor, 0) + notify)
+
+    def drop(self, target, root_x, root_y, path):
+        """Drops `path` on the window `target` at (root_x, root_y); returns whether the
+        target accepted it."""
+        self.uri_list = (Path(path).as_uri() + "\r\n").encode()
+        # SetSelectionOwner of XdndSelection.
+        self.x.request(struct.pack("<BxHIII", 22, 4, self.source, self.atoms["XdndSelection"], 0))
+        self.send(target, "XdndEnter", self.source, 5 << 24, self.atoms["text/uri-list"])
+        self.send(target, "XdndPosition", self.source, 0, (root_x << 16) | root_y, 0,
+                  self.atoms["XdndActionCopy"])
+        if not self.client_message("XdndStatus")[1] & 1:
+            self.send(target, "XdndLeave", self.source)
+            self.x.round_trip()
+            return False
+        self.send(target, "XdndDrop", self.source, 0, 0)
+        self.client_message("XdndFinished")
+        return True
 
 
 def checker(x, y):
@@ -139,6 +218,32 @@ class DesktopTest(test_window_reports.WindowReportsTest):
             wait_for(what, shows, timeout=15, interval=0.2)
         except AssertionError:
             self.fail(f"{what}: {last['error']}")
+
+    def drop_on_canvas(self, path):
+        """Drags `path` onto the middle of the canvas and drops it there."""
+        shot = self.x.screenshot(self.window)
+        left, top = self.canvas_origin(shot)
+        geometry = self.x.xdotool("getwindowgeometry", "--shell", self.window)
+        position = dict(line.split("=") for line in geometry.splitlines())
+        drag = FileDrag(self.x.display)
+        try:
+            return drag.drop(int(self.window), int(position["X"]) + left + 400,
+                             int(position["Y"]) + top + 128, path)
+        finally:
+            drag.close()
+
+    def test_a_design_file_dropped_on_the_window_opens_asking_first(self):
+        dropped = self.temp / "dropped.json"
+        dropped.write_text(json.dumps({"stripe_width": 14}))
+        picture = self.temp / "picture.png"
+        test_window_reports.write_png(picture, 4, 4, (0, 0, 255, 255))
+        self.change_the_design()
+        self.assertFalse(self.drop_on_canvas(picture), "a picture is taken on its button only")
+        self.assertTrue(self.drop_on_canvas(dropped))
+        self.answer_box(QUESTION, "Tab", "space")  # Discard
+        self.wait_for_title("dropped.json - ZEV creator")
+        self.wait_for_previews(self.window, {"stripe_width": 14}, "the dropped design")
+        self.close_and_expect_clean_end(self.window)
 
     def test_checkerboard_shows_transparency_on_screen_and_is_remembered(self):
         transparent = {"use_transparent_bg": True}
