@@ -8,8 +8,8 @@ unsaved it asks nothing. A termination signal ends the program at once, unsaved 
 or not. The View menu's "Checkerboard Behind Previews" puts a light checkerboard under
 the transparent pixels of the previews on screen and a one-pixel frame around each, and
 the next run starts with it. A design file dragged onto the window (XDND, from a window
-of the test's own) opens once the question is answered. (A picture dropped on a picture
-button is tested offscreen, in tests/ui/desktop_habits_test.cpp.)
+of the test's own) opens once the question is answered; a picture dropped on a picture
+button, found on screen by the focus ring around it, is taken as the button's picture.
 
 Reuses the X server, the screenshot comparison and the program start of test_window.py
 and the dialog helpers of test_window_reports.py. Run by CTest with --creator and --render.
@@ -37,6 +37,7 @@ QUESTION = "Save Changes?"
 CHECKER_SQUARE = 8
 CHECKER_LIGHT, CHECKER_DARK = (0xFF, 0xFF, 0xFF), (0xD6, 0xD6, 0xD6)
 FRAME = (0x7A, 0x7A, 0x7A)
+FOCUS_RING = (0x30, 0x8C, 0xC6)  # the highlight colour of Qt's Fusion style
 
 
 class FileDrag:
@@ -219,18 +220,51 @@ class DesktopTest(test_window_reports.WindowReportsTest):
         except AssertionError:
             self.fail(f"{what}: {last['error']}")
 
-    def drop_on_canvas(self, path):
-        """Drags `path` onto the middle of the canvas and drops it there."""
-        shot = self.x.screenshot(self.window)
-        left, top = self.canvas_origin(shot)
+    def drop_at(self, x, y, path):
+        """Drags `path` onto (x, y) of the window and drops it there."""
         geometry = self.x.xdotool("getwindowgeometry", "--shell", self.window)
         position = dict(line.split("=") for line in geometry.splitlines())
         drag = FileDrag(self.x.display)
         try:
-            return drag.drop(int(self.window), int(position["X"]) + left + 400,
-                             int(position["Y"]) + top + 128, path)
+            return drag.drop(int(self.window), int(position["X"]) + x, int(position["Y"]) + y,
+                             path)
         finally:
             drag.close()
+
+    def drop_on_canvas(self, path):
+        left, top = self.canvas_origin(self.x.screenshot(self.window))
+        return self.drop_at(left + 400, top + 128, path)
+
+    def focus_ring_after(self, keys):
+        """Where the focus ring went when `keys` moved the focus: the box of the pixels
+        that took its colour."""
+        before = self.settled_screenshot()
+        self.focus_and_press(*keys)
+        wait_for("the focus to move", lambda: self.x.screenshot(self.window).rgba != before.rgba)
+        after = self.settled_screenshot()
+        ring = [(x, y) for y in range(after.height) for x in range(after.width)
+                if after.at(x, y)[:3] == FOCUS_RING and before.at(x, y) != after.at(x, y)]
+        self.assertTrue(ring, "no focus ring on screen")
+        xs, ys = [x for x, _ in ring], [y for _, y in ring]
+        return min(xs), min(ys), max(xs), max(ys)
+
+    def test_the_focus_ring_shows_and_a_picture_dropped_on_its_button_is_taken(self):
+        picture = self.temp / "dropped.png"
+        test_window_reports.write_png(picture, 4, 4, (200, 30, 30, 255))
+        # Focus starts on the first control; "Background Image" is the 18th.
+        self.focus_and_press(*["Tab"] * 16)
+        left, top, right, bottom = self.focus_ring_after(["Tab"])
+        self.assertGreater(right - left, 40)
+        self.assertGreater(bottom - top, 15)
+        self.assertLess(bottom - top, 60, "a ring around one button")
+        self.assertTrue(self.drop_at((left + right) // 2, (top + bottom) // 2, picture))
+        self.wait_for_title(UNSAVED_TITLE)
+        saved = self.temp / "with-picture.json"
+        self.focus_and_press("ctrl+s")
+        self.answer_file_dialog("Save Design", saved)
+        wait_for("the saved design", saved.exists)
+        self.assertEqual(json.loads(saved.read_text())["bg_image_path"], picture.name)
+        self.close_and_expect_clean_end(self.window)
 
     def test_a_design_file_dropped_on_the_window_opens_asking_first(self):
         dropped = self.temp / "dropped.json"
