@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/design_file.h"
@@ -83,6 +84,42 @@ class DesktopHabits : public EditorFixture {
     return file(name);
   }
 };
+
+// The menu bar's menus and entries, each with the key that it shows.
+TEST_F(DesktopHabits, MenuBarShowsEveryEntryWithItsKey) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> expected{
+      {"File",
+       {"New\tCtrl+N", "Open...\tCtrl+O", "Open Recent", "", "Save\tCtrl+S",
+        "Save As...\tCtrl+Shift+S", "", "Quit\tCtrl+Q"}},
+      {"Edit", {"Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z"}},
+      {"View", {"Checkerboard Behind Previews"}},
+      {"Help", {"Keyboard Shortcuts\tF1", "About ZEV creator"}},
+  };
+  std::vector<std::pair<std::string, std::vector<std::string>>> shown;
+  for (QAction* menu : root()->findChild<QMenuBar*>()->actions()) {
+    std::vector<std::string> entries;
+    for (QAction* entry : menu->menu()->actions()) {
+      QString text = QString(entry->text()).remove('&');
+      if (!entry->shortcut().isEmpty()) {
+        text += "\t" + entry->shortcut().toString(QKeySequence::NativeText);
+      }
+      entries.push_back(text.toStdString());
+    }
+    shown.emplace_back(QString(menu->text()).remove('&').toStdString(), entries);
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(menu_entry("Redo")->shortcuts(),
+            (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
+
+  // Undo and Redo are offered when there is something to undo or redo.
+  EXPECT_FALSE(menu_entry("Undo")->isEnabled());
+  press_key(slider("stripe_width")->slider(), Qt::Key_Left);
+  EXPECT_TRUE(menu_entry("Undo")->isEnabled());
+  EXPECT_FALSE(menu_entry("Redo")->isEnabled());
+  press("Ctrl+Z");
+  EXPECT_FALSE(menu_entry("Undo")->isEnabled());
+  EXPECT_TRUE(menu_entry("Redo")->isEnabled());
+}
 
 TEST_F(DesktopHabits, EveryControlAndPreviewHasAnAccessibleName) {
   const struct {
