@@ -79,19 +79,19 @@ bool ImagePreviewGenerator::let_design_go(const QString& before) {
 
 void ImagePreviewGenerator::ask_before_closing() {
   new CloseQuestion(root_, *this);
-  QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, root_,
-                   [this](QSessionManager& session) {
-                     if (!session.allowsInteraction()) {
-                       return;
-                     }
-                     bool may_end = false;
-                     guarded_with_warning("Ending the session", root_,
-                                          [&] { may_end = let_design_go("before logging out"); });
-                     session.release();
-                     if (!may_end) {
-                       session.cancel();
-                     }
-                   });
+  QObject::connect(
+      qGuiApp, &QGuiApplication::commitDataRequest, root_, [this](QSessionManager& session) {
+        if (!session.allowsInteraction()) {
+          return;
+        }
+        bool may_end = false;
+        guarded_with_warning("Ending the session", root_,
+                             [&] { may_end = let_design_go("before the session ends"); });
+        session.release();
+        if (!may_end) {
+          session.cancel();
+        }
+      });
 }
 
 void ImagePreviewGenerator::quit() {
