@@ -1,4 +1,4 @@
-// Design files and the history of changes, reached by keys on the main window: open,
+// Design files and the history of changes, reached from the menu bar and its keys: open,
 // save, save under a new name, reset, undo, redo and a help box that lists the keys.
 // Every change of the design, from a control, a picker or here, passes design_changed()
 // or replace_design(), which record it as one step of the history and refresh once.
@@ -6,42 +6,42 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeySequence>
 #include <QMessageBox>
-#include <QShortcut>
 #include <QString>
 #include <QWidget>
 #include <utility>
 #include <vector>
 
-#include "io/design_file.h"
 #include "base/error.h"
 #include "base/in_quotes.h"
+#include "io/design_file.h"
+#include "ui/file_choosers.h"
 #include "ui/handler_guard.h"
 #include "ui/image_preview_generator.h"
 #include "ui/picture_files.h"
+#include "ui/remembered.h"
 
 namespace zev::ui {
 namespace {
 
 const char* const kDesignFiles = "Design files (*.json)";
+const char* const kOpenDesign = "Open Design";
+const char* const kSaveDesign = "Save Design";
 
-// The chosen file, or the empty text after a cancel.
-std::string ask_file_to_open(QWidget* parent) {
-  return QDir::toNativeSeparators(
-             QFileDialog::getOpenFileName(parent, "Open Design", QString(), kDesignFiles))
-      .toStdString();
-}
-
-// The chosen file, ".json" added when the name has no suffix; empty after a cancel.
+// The chosen file, ".json" added when the name has no suffix; empty after a cancel. It
+// opens at the design file in use, else in the folder where a design was last saved.
 std::string ask_file_to_save(QWidget* parent, const std::string& current) {
-  QFileDialog dialog(parent, "Save Design", QString::fromStdString(current), kDesignFiles);
+  const QString start =
+      current.empty() ? start_folder(kSaveDesign, current) : QString::fromStdString(current);
+  QFileDialog dialog(parent, kSaveDesign, start, kDesignFiles);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("json");
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return {};
   }
-  return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
+  const QString chosen = dialog.selectedFiles().front();
+  remember_folder_of(kSaveDesign, chosen);
+  return QDir::toNativeSeparators(chosen).toStdString();
 }
 
 // A design file that could not be read or written: the usual line on standard error and
@@ -72,6 +72,7 @@ QString keys_help(const std::string& design_file) {
       {"Ctrl+N", "return every setting to its default"},
       {"Ctrl+Z", "undo the last change"},
       {"Ctrl+Shift+Z or Ctrl+Y", "redo it"},
+      {"Ctrl+Q", "quit"},
       {"F1", "this help"},
   };
   QString rows;
@@ -86,65 +87,53 @@ QString keys_help(const std::string& design_file) {
 
 }  // namespace
 
-void ImagePreviewGenerator::add_design_keys() {
-  const struct {
-    const char* keys;
-    void (ImagePreviewGenerator::*action)();
-    const char* what;
-  } keys[] = {
-      {"Ctrl+O", &ImagePreviewGenerator::open_design, "Opening a design"},
-      {"Ctrl+S", &ImagePreviewGenerator::save_design, "Saving the design"},
-      {"Ctrl+Shift+S", &ImagePreviewGenerator::save_design_as, "Saving the design"},
-      {"Ctrl+N", &ImagePreviewGenerator::reset_design, "Resetting the design"},
-      {"Ctrl+Z", &ImagePreviewGenerator::undo, "Undoing"},
-      {"Ctrl+Shift+Z", &ImagePreviewGenerator::redo, "Redoing"},
-      {"Ctrl+Y", &ImagePreviewGenerator::redo, "Redoing"},
-      {"F1", &ImagePreviewGenerator::show_keys_help, "Showing the keys"},
-  };
-  for (const auto& key : keys) {
-    auto* shortcut = new QShortcut(QKeySequence(key.keys), root_);
-    shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, root_,
-                     [this, action = key.action, what = key.what] {
-                       guarded_with_warning(what, root_, [&] { (this->*action)(); });
-                     });
-  }
-}
-
 void ImagePreviewGenerator::design_changed(const std::string& gesture) {
-  history_.record(design_, gesture);
+  history_.record(state(), gesture);
   show_title();
   generate_previews();
 }
 
-void ImagePreviewGenerator::show_title() {
-  if (design_file_.empty()) {
-    root_->setWindowTitle("ZEV creator");
-    root_->setWindowModified(false);
-    return;
-  }
-  root_->setWindowTitle(QFileInfo(QString::fromStdString(design_file_)).fileName() +
-                        "[*] - ZEV creator");
-  root_->setWindowModified(design_ != saved_design_);
+bool ImagePreviewGenerator::has_unsaved_changes() const {
+  const auto saved = saved_designs_.find(design_file_);
+  return design_ != (saved == saved_designs_.end() ? render::DesignSettings{} : saved->second);
 }
 
-void ImagePreviewGenerator::show_design(const render::DesignSettings& design) {
+void ImagePreviewGenerator::show_title() {
+  root_->setWindowTitle(design_file_.empty()
+                            ? QString("ZEV creator[*]")
+                            : QFileInfo(QString::fromStdString(design_file_)).fileName() +
+                                  "[*] - ZEV creator");
+  root_->setWindowModified(has_unsaved_changes());
+}
+
+void ImagePreviewGenerator::show_design(const render::DesignSettings& design,
+                                        const std::optional<std::string>& file) {
   design_ = design;
+  if (file) {
+    design_file_ = *file;
+  }
   control_display_.show_cells();
 }
 
-void ImagePreviewGenerator::replace_design(const render::DesignSettings& design) {
-  show_design(design);
-  history_.record(design_);
+void ImagePreviewGenerator::replace_design(const DesignState& state) {
+  show_design(state.settings, state.file);
+  history_.record(this->state());
   show_title();
   generate_previews();
 }
 
 void ImagePreviewGenerator::open_design() {
-  const std::string path = ask_file_to_open(root_);
-  if (path.empty()) {
+  if (!let_design_go("before opening another design")) {
     return;
   }
+  const std::string path =
+      ask_file_to_open(root_, kOpenDesign, kOpenDesign, kDesignFiles, design_file_);
+  if (!path.empty()) {
+    open_design_file(path);
+  }
+}
+
+void ImagePreviewGenerator::open_design_file(const std::string& path) {
   render::DesignSettings opened;
   try {
     opened = io::load_design(path);
@@ -152,46 +141,44 @@ void ImagePreviewGenerator::open_design() {
     warn(root_, "Opening a design", "Design Not Opened", error);
     return;
   }
-  design_file_ = path;
-  saved_design_ = opened;
+  saved_designs_[path] = opened;
+  remembered::add_recent_design(path);
   // Told before the refresh, which may fail for another picture.
   const std::vector<std::string> missing = missing_pictures(opened);
   if (!missing.empty()) {
     warn_missing_pictures(root_, path, missing);
   }
-  replace_design(opened);
+  replace_design({opened, path});
 }
 
-void ImagePreviewGenerator::save_design() {
-  if (design_file_.empty()) {
-    save_design_as();
-  } else {
-    save_to(design_file_);
-  }
+bool ImagePreviewGenerator::save_design() {
+  return design_file_.empty() ? save_design_as() : save_to(design_file_);
 }
 
-void ImagePreviewGenerator::save_design_as() {
+bool ImagePreviewGenerator::save_design_as() {
   const std::string path = ask_file_to_save(root_, design_file_);
-  if (!path.empty()) {
-    save_to(path);
-  }
+  return !path.empty() && save_to(path);
 }
 
-void ImagePreviewGenerator::save_to(const std::string& path) {
+bool ImagePreviewGenerator::save_to(const std::string& path) {
   try {
     io::save_design(design_, path);
   } catch (const Error& error) {
     warn(root_, "Saving the design", "Design Not Saved", error);
-    return;
+    return false;
   }
   design_file_ = path;
-  saved_design_ = design_;
+  saved_designs_[path] = design_;
+  history_.saved_as(path);
+  remembered::add_recent_design(path);
   show_title();
+  return true;
 }
 
 void ImagePreviewGenerator::reset_design() {
-  design_file_.clear();
-  replace_design(render::DesignSettings{});
+  if (let_design_go("before starting a new design")) {
+    replace_design({render::DesignSettings{}, {}});
+  }
 }
 
 void ImagePreviewGenerator::undo() {

@@ -5,12 +5,10 @@
 namespace zev::ui {
 namespace {
 
-using render::DesignSettings;
-
 class DesignStep : public QUndoCommand {
  public:
-  DesignStep(DesignSettings before, DesignSettings after, std::string gesture, int era,
-             std::function<void(const DesignSettings&)> show)
+  DesignStep(DesignState before, DesignState after, std::string gesture, int era,
+             DesignHistory::ShowDesign show)
       : before_(std::move(before)),
         after_(std::move(after)),
         gesture_(std::move(gesture)),
@@ -20,17 +18,17 @@ class DesignStep : public QUndoCommand {
   // The change is already made when the step is pushed; only later redos show it.
   void redo() override {
     if (pushed_) {
-      show_(after_);
+      show(after_);
     }
     pushed_ = true;
   }
-  void undo() override { show_(before_); }
+  void undo() override { show(before_); }
 
   int id() const override { return gesture_.empty() ? -1 : 1; }
 
   bool mergeWith(const QUndoCommand* other) override {
     const auto* next = static_cast<const DesignStep*>(other);
-    if (next->gesture_ != gesture_ || next->era_ != era_) {
+    if (next->gesture_ != gesture_ || next->era_ != era_ || next->after_.file != after_.file) {
       return false;
     }
     after_ = next->after_;
@@ -39,27 +37,34 @@ class DesignStep : public QUndoCommand {
   }
 
  private:
-  DesignSettings before_;
-  DesignSettings after_;
+  void show(const DesignState& state) const {
+    const bool file_changed = before_.file != after_.file;
+    show_(state.settings, file_changed ? std::optional(state.file) : std::nullopt);
+  }
+
+  DesignState before_;
+  DesignState after_;
   std::string gesture_;
   int era_;
-  std::function<void(const DesignSettings&)> show_;
+  DesignHistory::ShowDesign show_;
   bool pushed_ = false;
 };
 
 }  // namespace
 
-DesignHistory::DesignHistory(const DesignSettings& start, ShowDesign show)
+DesignHistory::DesignHistory(const DesignState& start, ShowDesign show)
     : show_(std::move(show)), recorded_(start) {
   stack_.setUndoLimit(kStepLimit);
 }
 
-void DesignHistory::record(const DesignSettings& now, const std::string& gesture) {
+void DesignHistory::record(const DesignState& now, const std::string& gesture) {
   if (now == recorded_) {
     return;
   }
-  stack_.push(new DesignStep(recorded_, now, gesture, era_,
-                             [this](const DesignSettings& design) { show(design); }));
+  stack_.push(
+      new DesignStep(recorded_, now, gesture, era_,
+                     [this](const render::DesignSettings& settings,
+                            const std::optional<std::string>& file) { show(settings, file); }));
   recorded_ = now;
 }
 
@@ -81,9 +86,13 @@ bool DesignHistory::redo() {
   return true;
 }
 
-void DesignHistory::show(const DesignSettings& design) {
-  recorded_ = design;
-  show_(design);
+void DesignHistory::show(const render::DesignSettings& settings,
+                         const std::optional<std::string>& file) {
+  recorded_.settings = settings;
+  if (file) {
+    recorded_.file = *file;
+  }
+  show_(settings, file);
 }
 
 }  // namespace zev::ui

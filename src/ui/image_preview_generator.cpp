@@ -3,10 +3,14 @@
 #include "ui/image_preview_generator.h"
 
 #include <QGridLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "base/error.h"
 #include "render/pipeline.h"
+#include "ui/accessible_names.h"
+#include "ui/focus_ring.h"
 #include "ui/game_folder.h"
 #include "ui/handler_guard.h"
 #include "ui/layout.h"
@@ -20,23 +24,34 @@ ImagePreviewGenerator::ImagePreviewGenerator(QWidget* root) : root_(root) {
   // design_ was given its defaults on construction.
   make_game_resource_folder();
 
-  auto* grid = new QGridLayout(root_);
+  // The window: the menu bar above the content, which scrolls on a screen too small for it.
+  auto* window_layout = new QVBoxLayout(root_);
+  window_layout->setContentsMargins(0, 0, 0, 0);
+  window_layout->setSizeConstraint(QLayout::SetMinimumSize);
+  auto* content = new QWidget;
+  auto* grid = new QGridLayout(content);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
-  grid->setSizeConstraint(QLayout::SetMinimumSize);
 
   auto* controls_frame = new QWidget;
   add_to_grid(grid, controls_frame, {.row = 0, .column = 0, .margin = 10, .align = Align::Fill});
   build_control_panel(controls_frame);
 
   canvas_ = new PreviewCanvas;
-  add_to_grid(grid, canvas_, {.row = 1, .column = 0, .margin = 10, .align = Align::Centre});
+  // The canvas's rim lies in its margin, so that its drawing area is 10 pixels in.
+  add_to_grid(grid, canvas_,
+              {.row = 1, .column = 0, .margin = 10 - PreviewCanvas::kRim, .align = Align::Centre});
   add_missing_picture_line(grid, 2, control_display_);
   // Extra room after enlarging goes to an empty row and column, not to the content.
   grid->setRowStretch(3, 1);
   grid->setColumnStretch(1, 1);
 
-  add_design_keys();
+  build_menu_bar(window_layout);
+  window_layout->addWidget(scroll_area_for(content, window_layout->menuBar()));
+  ask_before_closing();
+  accept_drops();
+  name_controls(controls_frame);
+  show_keyboard_focus(content);
   generate_previews();
 }
 

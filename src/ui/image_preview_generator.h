@@ -11,10 +11,15 @@
 //   control_panel.cpp            the control panel, built once by the constructor
 //   pickers.cpp                  the colour chooser and the five file pickers
 //   export_actions.cpp           the set widget and set export buttons
-//   design_actions.cpp           design files, reset, undo and redo, their keys and help;
+//   design_actions.cpp           design files, reset, undo and redo, and the keys' help;
 //                                every change of the design passes design_changed()
+//   unsaved_changes.cpp          the question before unsaved changes are lost
+//   menu_bar.cpp                 the menu bar, its keys and the recent designs
+//   window_drops.cpp             files dropped on the window
 // The declarations below follow the same groups.
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "io/picture_store.h"
@@ -25,6 +30,9 @@
 #include "ui/bound_controls.h"
 #include "ui/design_history.h"
 
+class QLayout;
+class QMenu;
+class QString;
 class QWidget;
 
 namespace zev::ui {
@@ -70,18 +78,24 @@ class ImagePreviewGenerator {
   void choose_bg_image();
   void choose_texture_image();
   void choose_wear_texture();
+  // A file dropped on the picture button with the text `button`: its picker takes it as
+  // if it had been chosen in the file chooser.
+  void drop_picture(const QString& button, const std::string& path);
 
   // ---- export_actions.cpp: sibling tools and set export
   void run_insignia_script();
   void create_mod();
 
-  // ---- design_actions.cpp: design files and history, reached by keys on the main window (Ctrl+O,
-  // Ctrl+S, Ctrl+Shift+S, Ctrl+N, Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y, F1). A design file that cannot be
-  // read or written changes nothing: a warning box names the file and the cause, and the failure is
-  // reported on standard error.
-  void open_design();     // asks for a file, replaces the design with it
-  void save_design();     // to the file opened or last saved, else as save_design_as
-  void save_design_as();  // asks for a name, saves there
+  // ---- design_actions.cpp: design files and history, reached from the menu bar and its keys
+  // (Ctrl+O, Ctrl+S, Ctrl+Shift+S, Ctrl+N, Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y, F1). A design file
+  // that cannot be read or written changes nothing: a warning box names the file and the
+  // cause, and the failure is reported on standard error. Opening and resetting ask first
+  // when the design has unsaved changes.
+  void open_design();                              // asks for a file, replaces the design with it
+  void open_design_file(const std::string& path);  // opens `path`, without asking anything
+  // Each returns true when the design was saved; false after a cancel or a failure.
+  bool save_design();     // to the file opened or last saved, else as save_design_as
+  bool save_design_as();  // asks for a name, saves there
   void reset_design();    // every setting back to its default; forgets the file
   void undo();
   void redo();
@@ -89,6 +103,18 @@ class ImagePreviewGenerator {
   // The design file opened or last saved; empty while the design is not saved. The window
   // title names it, with Qt's mark for unsaved changes.
   const std::string& design_file() const { return design_file_; }
+  // Whether the design differs from what its file holds, or from the defaults without one.
+  bool has_unsaved_changes() const;
+
+  // ---- unsaved_changes.cpp: before the design is replaced or the window closes
+  // True when the design may go: nothing is unsaved, or the user saved it or chose to
+  // discard it. `before` ends the question: "before closing", ...
+  bool let_design_go(const QString& before);
+  void quit();  // closes the window, asking first
+
+  // ---- menu_bar.cpp: the menu bar and the keys of its entries
+  void open_recent_design(const std::string& path);  // asks first, then opens
+  void show_checkerboard(bool shown);                // View menu; remembered for the next run
 
  private:
   // render_operations.cpp: runs `render` with the design and a picture session of its
@@ -99,20 +125,38 @@ class ImagePreviewGenerator {
     return render(render::RenderContext{design_, pictures});
   }
 
+  // pickers.cpp
+  std::string picture_file(const char* title, const char* file_type, const std::string& current);
+
   // control_panel.cpp
   void build_control_panel(QWidget* controls_frame);
 
   // design_actions.cpp
   // Records the change just made to design_ as a step of the history, then refreshes.
   void design_changed(const std::string& gesture = {});
-  // Puts `design` into the settings and the controls, without refreshing.
-  void show_design(const render::DesignSettings& design);
-  // Replaces the whole design as one step and refreshes once.
-  void replace_design(const render::DesignSettings& design);
-  void add_design_keys();
-  void save_to(const std::string& path);
-  // "ZEV creator" without a design file; with one, its name and the mark of unsaved changes.
+  // Puts `design` into the settings and the controls, and `file` when given into the
+  // design file in use, without refreshing.
+  void show_design(const render::DesignSettings& design,
+                   const std::optional<std::string>& file = std::nullopt);
+  // Replaces the whole design and its file as one step and refreshes once.
+  void replace_design(const DesignState& state);
+  DesignState state() const { return {design_, design_file_}; }
+
+  bool save_to(const std::string& path);
+  // "ZEV creator" without a design file, else its name; with Qt's mark of unsaved changes.
   void show_title();
+
+  // unsaved_changes.cpp: asks before the window closes as the user or the session closes
+  // it; a close that the program makes itself (Quit after asking, a request to end) passes.
+  void ask_before_closing();
+
+  // window_drops.cpp: a picture dropped on a picture button goes to its picker; a design
+  // file dropped anywhere opens, asking first.
+  void accept_drops();
+
+  // menu_bar.cpp
+  void build_menu_bar(QLayout* window_layout);
+  void fill_recent_menu(QMenu* menu);
 
   QWidget* root_;
   render::DesignSettings design_;
@@ -120,10 +164,17 @@ class ImagePreviewGenerator {
   mutable io::PictureStore pictures_;
   PreviewCanvas* canvas_ = nullptr;
   ControlDisplay control_display_;
-  DesignHistory history_{design_, [this](const render::DesignSettings& d) { show_design(d); }};
+  DesignHistory history_{
+      {design_, {}},
+      [this](const render::DesignSettings& design, const std::optional<std::string>& file) {
+        show_design(design, file);
+      }};
   std::string design_file_;
-  // The design as the design file holds it, for the mark of unsaved changes.
-  render::DesignSettings saved_design_;
+  // What each design file opened or saved in this run holds, for the mark of unsaved
+  // changes; a design without a file is compared with the defaults.
+  std::map<std::string, render::DesignSettings> saved_designs_;
+  // A dropped picture, which its picker takes instead of asking (pickers.cpp).
+  std::optional<std::string> dropped_picture_;
 };
 
 }  // namespace zev::ui

@@ -1,6 +1,9 @@
 #include "ui/layout.h"
 
 #include <QGridLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace zev::ui {
@@ -23,6 +26,37 @@ Qt::Alignment to_qt(Align align) {
   }
   return Qt::AlignCenter;
 }
+
+class FittingScrollArea : public QScrollArea {
+ public:
+  explicit FittingScrollArea(const QWidget* above) : above_(above) {}
+
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    QSize wanted = widget()->sizeHint() + QSize(frame, frame);
+    const QSize fits = room();
+    // A scroll bar that must show takes room from the other direction.
+    if (wanted.width() > fits.width()) {
+      wanted.rheight() += horizontalScrollBar()->sizeHint().height();
+    }
+    if (wanted.height() > fits.height()) {
+      wanted.rwidth() += verticalScrollBar()->sizeHint().width();
+    }
+    return wanted.boundedTo(fits);
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ private:
+  // The screen's free area less the window's decorations and what stands above.
+  QSize room() const {
+    const QWidget* top = window();
+    const QSize decorations = top->frameGeometry().size() - top->geometry().size();
+    const QSize free = screen()->availableSize() - decorations;
+    return {free.width(), free.height() - (above_ != nullptr ? above_->sizeHint().height() : 0)};
+  }
+
+  const QWidget* above_;
+};
 
 }  // namespace
 
@@ -47,6 +81,17 @@ void add_to_grid(QGridLayout* grid, QWidget* child, const Cell& cell) {
 void keep_natural_size(QGridLayout* grid) {
   grid->setRowStretch(grid->rowCount(), 1);
   grid->setColumnStretch(grid->columnCount(), 1);
+}
+
+QScrollArea* scroll_area_for(QWidget* content, const QWidget* above) {
+  auto* area = new FittingScrollArea(above);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls, not to the area
+  // Never shrunk below its natural size: beyond that the area scrolls.
+  content->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+  area->setWidget(content);
+  area->setWidgetResizable(true);
+  return area;
 }
 
 }  // namespace zev::ui

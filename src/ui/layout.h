@@ -5,6 +5,7 @@
 // The margin lies outside the child and inside its cell, on all four sides.
 
 class QGridLayout;
+class QScrollArea;
 class QWidget;
 
 namespace zev::ui {
@@ -27,5 +28,11 @@ void add_to_grid(QGridLayout* grid, QWidget* child, const Cell& cell);
 // Room beyond the natural size goes to an empty row and column after the last ones,
 // so the children stay where they are, packed into the top-left corner.
 void keep_natural_size(QGridLayout* grid);
+
+// A frameless scroll area around `content` that asks for the whole natural size of
+// `content` (never less, so that no control is squeezed or overlaps another) as long as
+// the screen has room for it beside `above` (the menu bar); on a smaller screen it asks
+// for what fits, and `content` scrolls.
+QScrollArea* scroll_area_for(QWidget* content, const QWidget* above);
 
 }  // namespace zev::ui

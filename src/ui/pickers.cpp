@@ -3,13 +3,14 @@
 // colour chooser closed without a colour, which writes nothing and does not refresh. A chosen
 // picture also ticks the check box that makes the render read it, in the same step; a cancel
 // leaves the box as it is. Chosen files are neither opened nor checked here: the render finds
-// out, every time it runs.
+// out, every time it runs. A file dropped on a picture button goes through the same picker,
+// which takes it in place of asking.
 
 #include <QColorDialog>
-#include <QDir>
-#include <QFileDialog>
 #include <cassert>
+#include <utility>
 
+#include "ui/file_choosers.h"
 #include "ui/image_preview_generator.h"
 #include "ui/picture_files.h"
 
@@ -18,14 +19,6 @@ namespace {
 
 const char* const kPictureFiles = "Image Files (*.png *.jpg *.jpeg)";
 const char* const kPngFiles = "Image Files (*.png)";
-
-// The chosen path, or the empty text after a cancel.
-std::string open_file(const char* title, const char* file_type) {
-  // Shown to the user and stored as the system writes paths: backslashes on Windows.
-  return QDir::toNativeSeparators(
-             QFileDialog::getOpenFileName(nullptr, title, QString(), file_type))
-      .toStdString();
-}
 
 // Stores `path` in `field`; a picture chosen (not a cancel) ticks its box as well, and the
 // box shows it.
@@ -60,32 +53,62 @@ void ImagePreviewGenerator::choose_color(const std::string& color_var) {
 
 void ImagePreviewGenerator::choose_stripe_image() {
   store_picture(design_, control_display_, &render::DesignSettings::stripe_image_path,
-                open_file("Select Stripe Image", kPictureFiles));
+                picture_file("Select Stripe Image", kPictureFiles, design_.stripe_image_path));
   design_changed();
 }
 
 void ImagePreviewGenerator::choose_shape_image() {
   store_picture(design_, control_display_, &render::DesignSettings::shape_image_path,
-                open_file("Select Shape Image", kPngFiles));
+                picture_file("Select Shape Image", kPngFiles, design_.shape_image_path));
   design_changed();
 }
 
 void ImagePreviewGenerator::choose_bg_image() {
   store_picture(design_, control_display_, &render::DesignSettings::bg_image_path,
-                open_file("Select Background Image", kPictureFiles));
+                picture_file("Select Background Image", kPictureFiles, design_.bg_image_path));
   design_changed();
 }
 
 void ImagePreviewGenerator::choose_texture_image() {
   store_picture(design_, control_display_, &render::DesignSettings::texture_image_path,
-                open_file("Select Texture Image", kPngFiles));
+                picture_file("Select Texture Image", kPngFiles, design_.texture_image_path));
   design_changed();
 }
 
 void ImagePreviewGenerator::choose_wear_texture() {
   store_picture(design_, control_display_, &render::DesignSettings::wear_texture_path,
-                open_file("Select Wear Texture Image", kPngFiles));
+                picture_file("Select Wear Texture Image", kPngFiles, design_.wear_texture_path));
   design_changed();
+}
+
+// The chosen path, or the empty text after a cancel. Each chooser opens in the folder of
+// its current picture, else in the one where it was last answered.
+std::string ImagePreviewGenerator::picture_file(const char* title, const char* file_type,
+                                                const std::string& current) {
+  if (dropped_picture_) {
+    return std::exchange(dropped_picture_, std::nullopt).value();
+  }
+  return ask_file_to_open(nullptr, title, title, picture_patterns(file_type), current);
+}
+
+void ImagePreviewGenerator::drop_picture(const QString& button, const std::string& path) {
+  static constexpr struct {
+    const char* button;
+    void (ImagePreviewGenerator::*picker)();
+  } kPickers[] = {
+      {"Stripe Image", &ImagePreviewGenerator::choose_stripe_image},
+      {"Shape Image", &ImagePreviewGenerator::choose_shape_image},
+      {"Background Image", &ImagePreviewGenerator::choose_bg_image},
+      {"Dirt Texture", &ImagePreviewGenerator::choose_texture_image},
+      {"Wear Texture", &ImagePreviewGenerator::choose_wear_texture},
+  };
+  for (const auto& picker : kPickers) {
+    if (button == picker.button) {
+      dropped_picture_ = path;
+      (this->*picker.picker)();
+      return;
+    }
+  }
 }
 
 }  // namespace zev::ui

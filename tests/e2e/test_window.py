@@ -4,8 +4,8 @@
 The window comes up titled "ZEV creator" with the three previews of the default design
 on screen, pixel for pixel what zev-render draws for the same design. Keys on the
 focused "Stripe Height:" slider and on the "Use Transparent Background" check box change
-the previews on screen to the renders of the changed design. Closing the window ends the
-program with status 0, and the game resource folder is there.
+the previews on screen to the renders of the changed design. Closing the window, with
+nothing unsaved, ends the program with status 0, and the game resource folder is there.
 
 Uses the X server named by DISPLAY, or starts Xvfb on a free display number and stops
 it at the end. Needs xdotool and ImageMagick's import. Run by CTest with --creator and
@@ -155,6 +155,9 @@ class XServer:
 
     def __init__(self):
         self.process = None
+        # What the editor remembers between runs goes to a folder of this server's own,
+        # so that nothing passes from one test to the next or from the user's settings.
+        self.config_home = tempfile.mkdtemp(prefix="zev-settings-")
         self.display = os.environ.get("DISPLAY")
         if not self.display:
             self.start_xvfb()
@@ -190,9 +193,10 @@ class XServer:
             self.process.terminate()
             self.process.wait(timeout=10)
             self.process = None
+        shutil.rmtree(self.config_home, ignore_errors=True)
 
     def env(self):
-        env = dict(os.environ, DISPLAY=self.display)
+        env = dict(os.environ, DISPLAY=self.display, XDG_CONFIG_HOME=self.config_home)
         env.pop("QT_QPA_PLATFORM", None)
         return env
 
@@ -222,7 +226,8 @@ class XServer:
 
 
 class XConnection:
-    """Just enough of the X11 protocol to send one client message."""
+    """Just enough of the X11 protocol to send client messages (and, in
+    test_window_desktop.py, to drag a file)."""
 
     def __init__(self, display):
         host, _, number = display.rpartition(":")
@@ -238,7 +243,7 @@ class XConnection:
         head = self.receive(8)
         if head[0] != 1:
             raise RuntimeError(f"X server refused the connection (status {head[0]})")
-        self.receive(struct.unpack("<H", head[6:8])[0] * 4)
+        self.setup = self.receive(struct.unpack("<H", head[6:8])[0] * 4)
 
     @staticmethod
     def cookie(display):
@@ -411,6 +416,9 @@ class WindowTest(unittest.TestCase):
         self.key(*["Tab"] * TABS_TO_TRANSPARENT_BACKGROUND, "space")
         self.wait_for_previews(window, {"use_transparent_bg": True},
                                "the transparent background")
+        # Back to the defaults, so that nothing is unsaved and closing asks nothing.
+        self.key("space")
+        self.wait_for_previews(window, {}, "the defaults again")
 
         self.close_and_expect_clean_end(window)
         self.assertTrue((self.work / RESOURCE_FOLDER).is_dir())

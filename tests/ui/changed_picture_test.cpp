@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "io/picture_reader.h"
 #include "base/error.h"
+#include "io/picture_reader.h"
 #include "render/pipeline.h"
 #include "ui/panel_driver.h"
 #include "ui/preview_canvas.h"

@@ -484,8 +484,9 @@ void expect_group_grid(QGroupBox* frame, int margin, const std::vector<Placement
 
 TEST_F(ControlPanel, GroupsSitOnTheGridOfTheControlsContainer) {
   using enum Align;
-  // The controls container lies 10 pixels inside the window; each group has a margin of 10.
-  expect_on_grid(root(), QPoint(10, 10), 10,
+  // The controls container lies 10 pixels inside the window's content, below the menu bar;
+  // each group has a margin of 10.
+  expect_on_grid(content(), QPoint(10, 10), 10,
                  {{group("stripe_frame"), 0, 0, Top},
                   {group("shape_frame"), 0, 1, Top},
                   {group("bg_frame"), 0, 2, Top},
@@ -545,7 +546,7 @@ TEST_F(ControlPanel, ControlsSitOnTheGridsOfTheirGroups) {
 TEST_F(ControlPanel, WindowOpensAtItsNaturalSizeAndEnlargingOnlyAddsEmptySpace) {
   EXPECT_EQ(root()->size(), root()->sizeHint());
   std::vector<std::pair<QWidget*, QRect>> placed;
-  for (QWidget* w : root()->findChildren<QWidget*>()) {
+  for (QWidget* w : content()->findChildren<QWidget*>()) {
     placed.emplace_back(w, QRect(w->mapTo(root(), QPoint(0, 0)), w->size()));
   }
   root()->resize(root()->size() + QSize(300, 200));

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -14,7 +16,6 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
-#include <QShortcut>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -25,72 +26,29 @@
 #include "io/design_file.h"
 #include "ui/panel_driver.h"
 
+// As QtTest marks events as coming from the window system (qtestspontaneevent.h).
+class QSpontaneKeyEvent {
+ public:
+  static void setSpontaneous(QEvent* event) { event->setSpontaneous(); }
+};
+
 namespace zev::test {
 namespace {
 
+// Whether `window` lets a close from the window system (its title bar's close button)
+// go on. Delivered through notify(), as Qt delivers the window system's events, so that
+// it stays spontaneous; the widget is not hidden, as only the window system would do that.
+bool window_system_closes(QWidget* window) {
+  QCloseEvent close;
+  QSpontaneKeyEvent::setSpontaneous(&close);
+  QApplication::instance()->notify(window, &close);
+  return close.isAccepted();
+}
+
 using render::DesignSettings;
-using Answer = std::function<void(QWidget*)>;
-
-Answer choose_file(const QString& path) {
-  return [path](QWidget* dialog) {
-    auto* chooser = qobject_cast<QFileDialog*>(dialog);
-    ASSERT_NE(chooser, nullptr) << "expected a file dialog, got "
-                                << dialog->windowTitle().toStdString();
-    chooser->selectFile(path);
-    static_cast<QDialog*>(chooser)->accept();  // QFileDialog's own accept is protected
-  };
-}
-
-Answer cancel_file() {
-  return [](QWidget* dialog) {
-    ASSERT_NE(qobject_cast<QFileDialog*>(dialog), nullptr) << dialog->windowTitle().toStdString();
-    static_cast<QDialog*>(dialog)->reject();
-  };
-}
-
-// Keeps the text of a message box of the given icon, then closes it.
-Answer read_box(QMessageBox::Icon icon, QString& text) {
-  return [icon, &text](QWidget* dialog) {
-    auto* box = qobject_cast<QMessageBox*>(dialog);
-    ASSERT_NE(box, nullptr) << "expected a message box, got "
-                            << dialog->windowTitle().toStdString();
-    EXPECT_EQ(box->icon(), icon) << box->text().toStdString();
-    text = box->text();
-    static_cast<QDialog*>(box)->accept();
-  };
-}
 
 class DesignActions : public EditorFixture {
  protected:
-  // Presses a key of the main window, answering the dialogs it opens in turn.
-  void press(const char* keys, std::deque<Answer> answers = {}) {
-    QShortcut* shortcut = nullptr;
-    for (QShortcut* candidate : root()->findChildren<QShortcut*>()) {
-      if (candidate->key() == QKeySequence(keys) && candidate->context() == Qt::WindowShortcut) {
-        shortcut = candidate;
-      }
-    }
-    ASSERT_NE(shortcut, nullptr) << "no window key " << keys;
-    answering(std::move(answers), [shortcut] { Q_EMIT shortcut->activated(); });
-  }
-
-  // Runs `act`, answering the dialogs that it opens in turn; every answer must be used.
-  void answering(std::deque<Answer> answers, const std::function<void()>& act) {
-    const std::size_t expected = answers.size();
-    ModalAnswerer answerer([&answers](QWidget* dialog) {
-      if (answers.empty()) {
-        ADD_FAILURE() << "unexpected dialog \"" << dialog->windowTitle().toStdString() << '"';
-        static_cast<QDialog*>(dialog)->reject();
-        return;
-      }
-      const Answer answer = answers.front();
-      answers.pop_front();
-      answer(dialog);
-    });
-    act();
-    EXPECT_EQ(static_cast<std::size_t>(answerer.dialogs_answered()), expected);
-  }
-
   QSlider* width_slider() { return slider("stripe_width")->slider(); }
   QCheckBox* check_box(const QString& text) { return button<QCheckBox>(text); }
   QComboBox* shape_menu() { return root()->findChild<QComboBox*>("shape_type"); }
@@ -154,6 +112,61 @@ TEST_F(DesignActions, UndoAndRedoWalkControlsAndPreviewsBackAndForth) {
   EXPECT_TRUE(design().use_transparent_bg.get());
   expect_controls_show_design();
   EXPECT_EQ(canvas().images(), transparent_shown);
+}
+
+// With unsaved changes, a new design, another design and closing the window ask first:
+// Cancel keeps everything as it was, Discard goes on, Save saves first (asking for a
+// name when the design has none) and goes on only when the design was saved.
+TEST_F(DesignActions, UnsavedChangesAskToSaveDiscardOrCancel) {
+  const auto width = [&] { return design().stripe_width.get(); };
+  const auto saved_width = [&](const char* name) {
+    return io::load_design(file(name).toStdString()).stripe_width.get();
+  };
+  press("Ctrl+N");  // nothing to lose yet: no question
+  press_key(width_slider(), Qt::Key_Left);
+  const qint64 mark = refresh_mark();
+  press("Ctrl+N", {answer_box(QMessageBox::Cancel)});
+  EXPECT_EQ(width(), 39);
+  EXPECT_EQ(refresh_mark(), mark);
+  press("Ctrl+N", {answer_box(QMessageBox::Save), cancel_file()});
+  EXPECT_EQ(width(), 39) << "the save was cancelled";
+  QString warning;
+  press("Ctrl+N", {answer_box(QMessageBox::Save), choose_file(file("no folder/x.json")),
+                   read_box(QMessageBox::Warning, warning)});
+  EXPECT_EQ(width(), 39) << "the save failed";
+  EXPECT_TRUE(root()->isWindowModified());
+
+  press("Ctrl+O", {answer_box(QMessageBox::Save), choose_file(file("d.json")), cancel_file()});
+  EXPECT_EQ(saved_width("d.json"), 39);
+  EXPECT_FALSE(root()->isWindowModified());
+
+  press_key(width_slider(), Qt::Key_Left);
+  write_text("other.json", R"({"stripe_width": 12})");
+  press("Ctrl+O", {answer_box(QMessageBox::Discard), choose_file(file("other.json"))});
+  EXPECT_EQ(width(), 12);
+  EXPECT_EQ(saved_width("d.json"), 39) << "discarded";
+  press("Ctrl+Z");
+  EXPECT_EQ(width(), 38);
+  EXPECT_EQ(editor_->design_file(), file("d.json").toStdString());
+  press("Ctrl+N", {answer_box(QMessageBox::Save)});  // saves to d.json without a dialog
+  EXPECT_EQ(saved_width("d.json"), 38);
+  EXPECT_TRUE(design() == DesignSettings{});
+
+  // The window system's close (the title bar's button) asks; the program's own close
+  // (after Quit has asked, or at a request to end from outside) does not.
+  press_key(width_slider(), Qt::Key_Left);
+  bool closes = true;
+  answering({answer_box(QMessageBox::Cancel)}, [&] { closes = window_system_closes(root()); });
+  EXPECT_FALSE(closes);
+  press("Ctrl+Q", {answer_box(QMessageBox::Cancel)});
+  EXPECT_TRUE(root()->isVisible());
+  answering({answer_box(QMessageBox::Discard)}, [&] { closes = window_system_closes(root()); });
+  EXPECT_TRUE(closes);
+  press("Ctrl+Q", {answer_box(QMessageBox::Discard)});
+  EXPECT_FALSE(root()->isVisible());
+  root()->show();
+  answering({}, [&] { root()->close(); });
+  EXPECT_FALSE(root()->isVisible());
 }
 
 // The design file lies in another folder than the working one, its picture beside it.
@@ -237,7 +250,8 @@ TEST_F(DesignActions, DamagedFileChangesNothingAndIsNamedInAWarning) {
     write_text(c.name, c.content);
     QString warning;
     testing::internal::CaptureStderr();
-    press("Ctrl+O", {choose_file(file(c.name)), read_box(QMessageBox::Warning, warning)});
+    press("Ctrl+O", {answer_box(QMessageBox::Discard), choose_file(file(c.name)),
+                     read_box(QMessageBox::Warning, warning)});
     const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(design() == before) << c.name;
     EXPECT_EQ(editor_->design_file(), "") << c.name;
@@ -295,10 +309,10 @@ TEST_F(DesignActions, TitleNamesTheDesignFileAndMarksUnsavedChanges) {
     bool modified;
   };
   const QString titled = "d.json[*] - ZEV creator";
+  const QString untitled = "ZEV creator[*]";  // shown as "ZEV creator", or with its mark
   const Step steps[] = {
       {"at start", [] {}, "ZEV creator", false},
-      {"a change without a file", [&] { press_key(width_slider(), Qt::Key_Left); }, "ZEV creator",
-       false},
+      {"a change without a file", [&] { press_key(width_slider(), Qt::Key_Left); }, untitled, true},
       {"saved", [&] { press("Ctrl+S", {choose_file(file("d.json"))}); }, titled, false},
       {"changed", [&] { press_key(width_slider(), Qt::Key_Left); }, titled, true},
       {"changed back", [&] { press_key(width_slider(), Qt::Key_Right); }, titled, false},
@@ -306,9 +320,11 @@ TEST_F(DesignActions, TitleNamesTheDesignFileAndMarksUnsavedChanges) {
       {"saved again", [&] { press("Ctrl+S"); }, titled, false},
       {"undone", [&] { press("Ctrl+Z"); }, titled, true},
       {"redone", [&] { press("Ctrl+Y"); }, titled, false},
-      {"reset", [&] { press("Ctrl+N"); }, "ZEV creator", false},
+      {"reset", [&] { press("Ctrl+N"); }, untitled, false},
       {"opened", [&] { press("Ctrl+O", {choose_file(file("d.json"))}); }, titled, false},
-      {"open undone", [&] { press("Ctrl+Z"); }, titled, true},
+      {"open undone: no file again", [&] { press("Ctrl+Z"); }, untitled, false},
+      {"reset undone: the file again", [&] { press("Ctrl+Z"); }, titled, false},
+      {"reset redone", [&] { press("Ctrl+Y"); }, untitled, false},
       {"saved under a new name", [&] { press("Ctrl+Shift+S", {choose_file(file("e.json"))}); },
        "e.json[*] - ZEV creator", false},
   };
@@ -349,13 +365,14 @@ TEST_F(DesignActions, ResetReturnsEveryDefaultAndIsUndoable) {
   shape_menu()->textActivated("Diamond");
   const DesignSettings changed = design();
 
-  press("Ctrl+N");
+  press("Ctrl+N", {answer_box(QMessageBox::Discard)});
   EXPECT_TRUE(design() == DesignSettings{});
   expect_controls_show_design();
   EXPECT_EQ(editor_->design_file(), "") << "a reset design is not saved yet";
 
   press("Ctrl+Z");
   EXPECT_TRUE(design() == changed);
+  EXPECT_EQ(editor_->design_file(), file("d.json").toStdString()) << "undo brings the file back";
   expect_controls_show_design();
 }
 

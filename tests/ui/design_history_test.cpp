@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,15 @@ DesignSettings width(int value) {
 // A history over designs that differ in their stripe width; remembers what it was shown.
 struct WidthHistory {
   WidthHistory()
-      : history(width(40),
-                [this](const DesignSettings& d) { shown.push_back(d.stripe_width.get()); }) {}
+      : history({width(40), {}},
+                [this](const DesignSettings& d, const std::optional<std::string>& file) {
+                  shown.push_back(d.stripe_width.get());
+                  files.push_back(file.value_or("(kept)"));
+                }) {}
 
-  void change(int value, const std::string& gesture = {}) { history.record(width(value), gesture); }
+  void change(int value, const std::string& gesture = {}, const std::string& file = {}) {
+    history.record({width(value), file}, gesture);
+  }
 
   // The widths shown while undoing until nothing is left to undo.
   std::vector<int> undo_all() {
@@ -37,6 +43,7 @@ struct WidthHistory {
   }
 
   std::vector<int> shown;
+  std::vector<std::string> files;  // the file given with each design shown
   ui::DesignHistory history;
 };
 
@@ -46,7 +53,7 @@ TEST(DesignHistory, UndoAndRedoWalkThroughTheSteps) {
   h.change(50);
   DesignSettings two_fields = width(50);
   two_fields.bg_color = "#123456";
-  h.history.record(two_fields);
+  h.history.record({two_fields, {}});
 
   EXPECT_EQ(h.undo_all(), (std::vector<int>{50, 41, 40}));
   EXPECT_FALSE(h.history.undo());
@@ -103,6 +110,26 @@ TEST(DesignHistory, NoStepJoinsAcrossAnUndoOrARedo) {
   ASSERT_TRUE(r.history.redo());
   r.change(42, "w keys");
   EXPECT_EQ(r.undo_all(), (std::vector<int>{41, 40}));
+}
+
+// A step that changed the design file (an open, a reset) brings back the file with the
+// settings; other steps keep the file in use, also one saved under a new name since.
+TEST(DesignHistory, StepsThatChangedTheFileBringItBack) {
+  WidthHistory h;
+  h.change(41);
+  h.change(50, {}, "a.json");  // opened
+  h.change(51, {}, "a.json");  // a slider
+  h.history.saved_as("b.json");
+  h.change(52, {}, "b.json");
+  h.change(40, {}, "");  // reset
+  h.files.clear();
+  while (h.history.undo()) {
+  }
+  EXPECT_EQ(h.files, (std::vector<std::string>{"b.json", "(kept)", "(kept)", "", "(kept)"}));
+  h.files.clear();
+  while (h.history.redo()) {
+  }
+  EXPECT_EQ(h.files, (std::vector<std::string>{"(kept)", "a.json", "(kept)", "(kept)", ""}));
 }
 
 // The oldest steps go first: after kStepLimit + 5 changes, undoing ends at the fifth.

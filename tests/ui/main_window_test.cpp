@@ -38,7 +38,10 @@ class MainWindow : public ::testing::Test {
   }
 
   QImage canvas_on_screen(const ImagePreviewGenerator& generator) {
-    return generator.canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return generator.canvas()
+        ->grab(PreviewCanvas::drawing_area())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
   }
 
   QTemporaryDir dir_;

@@ -7,16 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +55,9 @@ std::vector<W*> widgets_of(QWidget* root) {
   return found;
 }
 
+// Answers one modal dialog, from inside its event loop.
+using Answer = std::function<void(QWidget*)>;
+
 // An editor window, shown, in a fresh working directory that is also the place for the
 // test's picture files.
 class EditorFixture : public ::testing::Test {
@@ -58,6 +67,7 @@ class EditorFixture : public ::testing::Test {
     dir_path_ = QFileInfo(dir_.path()).canonicalFilePath();
     previous_ = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir_path_));
+    QSettings(QSettings::UserScope, "zev-creator", "zev-creator").clear();
     root_ = std::make_unique<QWidget>();
     editor_ = std::make_unique<ui::ImagePreviewGenerator>(root_.get());
     root_->show();
@@ -72,6 +82,8 @@ class EditorFixture : public ::testing::Test {
   QString file(const QString& name) const { return dir_path_ + "/" + name; }
   render::DesignSettings& design() { return editor_->design(); }
   QWidget* root() { return root_.get(); }
+  // What the window shows below its menu bar: the controls container and the canvas.
+  QWidget* content() { return root_->findChild<QScrollArea*>()->widget(); }
   const ui::PreviewCanvas& canvas() const { return *editor_->canvas(); }
 
   // Changes with every successful refresh: each one shows three new images.
@@ -99,6 +111,28 @@ class EditorFixture : public ::testing::Test {
       }
     }
     ADD_FAILURE() << "no slider for " << field.toStdString();
+    return nullptr;
+  }
+
+  // Presses a key of the main window's menu entries, answering the dialogs it opens in turn.
+  void press(const char* keys, std::deque<Answer> answers = {});
+  QAction* menu_entry_with_key(const char* keys) {
+    for (QAction* candidate : root()->findChildren<QAction*>()) {
+      if (candidate->shortcuts().contains(QKeySequence(keys)) &&
+          candidate->shortcutContext() == Qt::WindowShortcut) {
+        return candidate;
+      }
+    }
+    return nullptr;
+  }
+  // The menu entry whose text, without its '&', is `text`.
+  QAction* menu_entry(const QString& text) {
+    for (QAction* candidate : root()->findChildren<QAction*>()) {
+      if (QString(candidate->text()).remove('&') == text) {
+        return candidate;
+      }
+    }
+    ADD_FAILURE() << "no menu entry \"" << text.toStdString() << '"';
     return nullptr;
   }
 
@@ -174,6 +208,69 @@ class ModalAnswerer {
   QElapsedTimer waiting_;
   int count_ = 0;
 };
+
+inline Answer choose_file(const QString& path) {
+  return [path](QWidget* dialog) {
+    auto* chooser = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(chooser, nullptr) << "expected a file dialog, got "
+                                << dialog->windowTitle().toStdString();
+    chooser->selectFile(path);
+    static_cast<QDialog*>(chooser)->accept();  // QFileDialog's own accept is protected
+  };
+}
+
+inline Answer cancel_file() {
+  return [](QWidget* dialog) {
+    ASSERT_NE(qobject_cast<QFileDialog*>(dialog), nullptr) << dialog->windowTitle().toStdString();
+    static_cast<QDialog*>(dialog)->reject();
+  };
+}
+
+// Keeps the text of a message box of the given icon, then closes it.
+inline Answer read_box(QMessageBox::Icon icon, QString& text) {
+  return [icon, &text](QWidget* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr) << "expected a message box, got "
+                            << dialog->windowTitle().toStdString();
+    EXPECT_EQ(box->icon(), icon) << box->text().toStdString();
+    text = box->text();
+    static_cast<QDialog*>(box)->accept();
+  };
+}
+
+// Answers a message box with one of its buttons.
+inline Answer answer_box(QMessageBox::StandardButton button) {
+  return [button](QWidget* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr) << "expected a message box, got "
+                            << dialog->windowTitle().toStdString();
+    ASSERT_NE(box->button(button), nullptr) << box->text().toStdString();
+    box->button(button)->click();
+  };
+}
+
+// Runs `act`, answering the dialogs that it opens in turn; every answer must be used.
+inline void answering(std::deque<Answer> answers, const std::function<void()>& act) {
+  const std::size_t expected = answers.size();
+  ModalAnswerer answerer([&answers](QWidget* dialog) {
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected dialog \"" << dialog->windowTitle().toStdString() << '"';
+      static_cast<QDialog*>(dialog)->reject();
+      return;
+    }
+    const Answer answer = answers.front();
+    answers.pop_front();
+    answer(dialog);
+  });
+  act();
+  EXPECT_EQ(static_cast<std::size_t>(answerer.dialogs_answered()), expected);
+}
+
+inline void EditorFixture::press(const char* keys, std::deque<Answer> answers) {
+  QAction* entry = menu_entry_with_key(keys);
+  ASSERT_NE(entry, nullptr) << "no window key " << keys;
+  answering(std::move(answers), [entry] { entry->trigger(); });
+}
 
 // Every design setting as text, for checking that an action changed none of them.
 inline std::map<std::string, std::string> snapshot(const render::DesignSettings& design) {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QImage>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -29,6 +31,7 @@ struct Opened {
   bool modal = false;
   QStringList file_types;
   QColor shown_colour;
+  QString folder;  // where a file chooser opened
 };
 
 void close_unexpected(QWidget* dialog) {
@@ -57,11 +60,9 @@ class Pickers : public EditorFixture {
       if (chooser == nullptr) {
         return close_unexpected(dialog);
       }
-      seen = {chooser->windowTitle(),
-              chooser->parentWidget() != nullptr,
-              chooser->isModal(),
-              {},
-              chooser->currentColor()};
+      seen = {chooser->windowTitle(),  chooser->parentWidget() != nullptr,
+              chooser->isModal(),      {},
+              chooser->currentColor(), {}};
       if (colour) {
         chooser->setCurrentColor(*colour);
         chooser->accept();
@@ -86,7 +87,8 @@ class Pickers : public EditorFixture {
               chooser->parentWidget() != nullptr,
               chooser->isModal(),
               chooser->nameFilters(),
-              {}};
+              {},
+              chooser->directory().absolutePath()};
       EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFile);
       if (path) {
         chooser->selectFile(*path);
@@ -192,6 +194,23 @@ struct FileCase {
   std::string render::DesignSettings::*field;
 };
 
+// The picker's own pattern first, then every format that the decoders read, then all files.
+void expect_picture_patterns(const QStringList& patterns, const QString& first) {
+  ASSERT_EQ(patterns.size(), 3) << patterns.join(";;").toStdString();
+  EXPECT_EQ(patterns[0], first);
+  EXPECT_TRUE(patterns[1].startsWith("All Pictures (")) << patterns[1].toStdString();
+  QStringList suffixes{"png", "jpg", "jpeg", "bmp", "ppm"};
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    suffixes << QString::fromLatin1(format);
+  }
+  for (const QString& suffix : suffixes) {
+    EXPECT_TRUE(patterns[1].contains("*." + suffix + " ") ||
+                patterns[1].contains("*." + suffix + ")"))
+        << suffix.toStdString() << " missing from " << patterns[1].toStdString();
+  }
+  EXPECT_EQ(patterns[2], "All Files (*)");
+}
+
 const FileCase kFileButtons[] = {
     {"Stripe Image", "Select Stripe Image", "Image Files (*.png *.jpg *.jpeg)",
      &render::DesignSettings::stripe_image_path},
@@ -222,7 +241,7 @@ TEST_F(Pickers, FileChooserPathIsStoredThenCancelEmptiesItAndBothRefresh) {
     qint64 mark = refresh_mark();
     const Opened opened = pick_file(c.button, picture);
     EXPECT_EQ(opened.title, c.title);
-    EXPECT_EQ(opened.file_types, QStringList{c.file_type});
+    expect_picture_patterns(opened.file_types, c.file_type);
     EXPECT_FALSE(opened.has_parent);
     EXPECT_TRUE(opened.modal);
     EXPECT_EQ(design().*c.field, picture.toStdString());
@@ -233,6 +252,46 @@ TEST_F(Pickers, FileChooserPathIsStoredThenCancelEmptiesItAndBothRefresh) {
     EXPECT_EQ(design().*c.field, "");
     EXPECT_NE(refresh_mark(), mark);
   }
+}
+
+// A chooser opens in the folder of its current picture, else in the folder where it was
+// last answered, remembered for the next run; each chooser remembers its own.
+TEST_F(Pickers, FileChooserOpensAtItsPictureElseItsLastFolder) {
+  ASSERT_TRUE(QDir(file("")).mkpath("a") && QDir(file("")).mkpath("b"));
+  const QString here = QDir::currentPath();
+  const QString one = write_picture("a/one.png", Qt::red);
+  const QString two = write_picture("b/two.png", Qt::blue);
+  const struct {
+    const char* label;
+    const char* button;
+    std::optional<QString> answer;
+    QString opens_in;
+  } steps[] = {
+      {"never used: the working folder", "Stripe Image", one, here},
+      {"at its picture", "Stripe Image", two, here + "/a"},
+      {"at its new picture", "Stripe Image", std::nullopt, here + "/b"},
+      {"no picture: the last folder", "Stripe Image", std::nullopt, here + "/b"},
+      {"another chooser", "Shape Image", std::nullopt, here},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.label);
+    EXPECT_EQ(pick_file(step.button, step.answer).folder, step.opens_in);
+  }
+
+  // The next run, with a new window.
+  QWidget window;
+  ui::ImagePreviewGenerator next(&window);
+  QString opened_in;
+  ModalAnswerer answer([&](QWidget* dialog) {
+    opened_in = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  for (auto* candidate : window.findChildren<QPushButton*>()) {
+    if (candidate->text() == "Stripe Image") {
+      click(candidate);
+    }
+  }
+  EXPECT_EQ(opened_in, here + "/b");
 }
 
 TEST_F(Pickers, StripePictureShowsWhileTickedAndCancelBringsBackTheRectangles) {

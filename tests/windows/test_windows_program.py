@@ -10,7 +10,8 @@ Windows search path (a stand-in python.exe) with the script path as its one argu
 although the folder the scripts are unpacked into holds a space and a letter that is not
 ASCII; a status 1 is reported as on Linux. A picture that cannot be decoded puts its
 message on the canvas. Closing the window ends the program with status 0 and removes the
-unpacked folder.
+unpacked folder. The end of the session (WM_QUERYENDSESSION, WM_ENDSESSION) ends it too,
+and with unsaved changes it asks first: Cancel refuses to end, Discard agrees.
 
 Reuses the X server, screenshots and helpers of tests/e2e/. Needs wine, xdotool,
 ImageMagick, and Xvfb unless DISPLAY is set.
@@ -163,6 +164,28 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
         self.assertNotIn("failed", self.stderr_path.read_text(errors="replace"))
         self.assertEqual(self.unpacked_folders(), [])
 
+    def test_the_end_of_the_session_asks_about_unsaved_changes(self):
+        def end_session(title, *answer):
+            ending = subprocess.Popen(
+                [WINE, str(Path(WINDOWS_BUILD) / "tests" / "end-session.exe"), title],
+                env=wine_environment(self.prefix), stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL)
+            try:
+                self.answer_box("Save Changes?", *answer)
+                return ending.wait(timeout=120)
+            finally:
+                if ending.poll() is None:
+                    ending.kill()
+                    ending.wait()
+
+        self.focus_and_press("Home")
+        self.wait_for_title(TITLE + "*")
+        self.assertEqual(end_session(TITLE + "*", "Escape"), 1, "Cancel refuses to end")
+        self.assertIsNone(self.program.poll())
+        self.assertEqual(end_session(TITLE + "*", "Tab", "space"), 0, "Discard agrees")
+        self.assertEqual(self.program.wait(timeout=30 * test_window.PATIENCE), 0)
+        self.assertEqual(self.unpacked_folders(), [])
+
     def test_a_design_with_pictures_opens_as_linux_renders_it_and_saves_for_linux(self):
         folder = self.temp / "design folder é"
         (folder / "pics").mkdir(parents=True)
@@ -247,6 +270,8 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
                                         "stripe_height": 0}))
         self.wait_for_previews(self.window, repaired,
                                "the previews once the picture can be decoded")
+        self.focus_and_press("End")  # the design as its file holds it: closing asks nothing
+        self.wait_for_title("design.json - ZEV creator")
         self.close_and_expect_clean_end_after_reported_failures()
 
 
