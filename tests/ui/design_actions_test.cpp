@@ -36,8 +36,7 @@ Answer choose_file(const QString& path) {
     auto* chooser = qobject_cast<QFileDialog*>(dialog);
     ASSERT_NE(chooser, nullptr) << "expected a file dialog, got "
                                 << dialog->windowTitle().toStdString();
-    chooser->selectFile(path);
-    static_cast<QDialog*>(chooser)->accept();  // QFileDialog's own accept is protected
+    answer_file_chooser(chooser, path);
   };
 }
 
