@@ -9,10 +9,10 @@
 #include <QString>
 #include <optional>
 
+#include "base/in_quotes.h"
 #include "export/set_export.h"
 #include "export/tool_launcher.h"
 #include "io/set_file_name.h"
-#include "base/in_quotes.h"
 #include "ui/child_wait.h"
 #include "ui/image_preview_generator.h"
 
@@ -65,6 +65,9 @@ void announce_set_created() {
 }
 
 void warn_conversion_failed(const std::string& set_name) {
+  if (tool_ended_on_request()) {
+    return;  // the program is ending
+  }
   QMessageBox::warning(
       nullptr, "Set Not Converted",
       QString("The three PNG files of the set %1 were saved, but the conversion to DDS "
