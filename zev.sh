@@ -98,6 +98,12 @@ check_sanitizer_reports() {
   return 1
 }
 
+# Runs a test program outside CTest, which gives every test there a time limit, under
+# one of its own: a program that hangs fails the run instead of holding it.
+limited() {
+  timeout --kill-after=10 600 "$@"
+}
+
 # Configures and builds the render core, its tests and render-digests in $1 for the
 # target of toolchain file $2, without Qt. Highway is used header-only, from a folder
 # that holds nothing but hwy/ (the system's include folder would bring glibc's headers).
@@ -117,9 +123,9 @@ cross_run() {
   local dir=$1 suffix=$2
   shift 2
   echo "=== render tests in $dir"
-  "$@" "$dir/tests/test_base$suffix"
-  "$@" "$dir/tests/test_render$suffix"
-  "$@" "$dir/render-digests$suffix" | tr -d '\r' >"$dir/digests.txt"
+  limited "$@" "$dir/tests/test_base$suffix"
+  limited "$@" "$dir/tests/test_render$suffix"
+  limited "$@" "$dir/render-digests$suffix" | tr -d '\r' >"$dir/digests.txt"
   if ! diff build-cross/native-digests.txt "$dir/digests.txt"; then
     echo "The digests of $dir differ from this machine's (above)." >&2
     return 1
@@ -158,10 +164,10 @@ windows_run() {
   fi
   export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
   echo "=== Windows tests under wine"
-  /usr/lib/wine/wine64 build-windows/tests/test_base.exe
-  /usr/lib/wine/wine64 build-windows/tests/test_render.exe
-  /usr/lib/wine/wine64 build-windows/tests/test_platform.exe
-  /usr/lib/wine/wine64 build-windows/render-digests.exe | tr -d '\r' >build-windows/digests.txt
+  limited /usr/lib/wine/wine64 build-windows/tests/test_base.exe
+  limited /usr/lib/wine/wine64 build-windows/tests/test_render.exe
+  limited /usr/lib/wine/wine64 build-windows/tests/test_platform.exe
+  limited /usr/lib/wine/wine64 build-windows/render-digests.exe | tr -d '\r' >build-windows/digests.txt
   if ! diff build-cross/native-digests.txt build-windows/digests.txt; then
     echo "The digests of the Windows build differ from this machine's (above)." >&2
     return 1
