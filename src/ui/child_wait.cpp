@@ -72,7 +72,18 @@ class InputDropper : public QObject {
   InputDropper& operator=(const InputDropper&) = delete;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override { return is_user_input(*event); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (!is_user_input(*event)) {
+      return false;
+    }
+    // A dropped close is a refused one: Qt's own closing of every window (at the end of
+    // the Windows session) would otherwise take the unclosed window for closed and try
+    // it again for ever.
+    if (event->type() == QEvent::Close) {
+      event->ignore();
+    }
+    return true;
+  }
 };
 
 // Disabling takes the focus away; it goes back to the control that had it.
