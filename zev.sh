@@ -173,6 +173,10 @@ windows_run() {
     return 1
   fi
   echo "=== $(wc -l <build-windows/digests.txt) digests of the Windows build equal this machine's"
+  if [ ! -x "$1/zev-creator" ]; then
+    echo "=== the Windows window tests need a Linux build of the editor: skipped (zev.sh test runs them)"
+    return 0
+  fi
   python3 tests/windows/test_windows_program.py --linux-build "$1" --windows-build build-windows
 }
 
