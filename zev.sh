@@ -22,7 +22,7 @@ cd "$(dirname "$0")"
 # What each command needs: the editor, the Windows build, and everything the tests use.
 EDITOR_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libpng-dev libjpeg62-turbo-dev libhwy-dev
+  qt6-base-dev qt6-qpa-plugins libpng-dev libjpeg62-turbo-dev libhwy-dev dpkg-dev
   python3 python-is-python3 python3-tk
 )
 WINDOWS_PACKAGES=(
@@ -36,8 +36,22 @@ TEST_PACKAGES=(
   g++-aarch64-linux-gnu qemu-user wine64
 )
 
-# The libraries of the Windows program are built once per machine, kept here.
+# The libraries of the Windows program are built once per machine, kept here, and so is
+# Highway's source package.
 CACHE_DIR=${ZEV_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/zev-creator}
+
+# The CMake option that builds Highway statically from Debian's source package, fetched
+# once into the cache, so that no process pays the shared library's timer measurement
+# at start; when the package cannot be fetched, the option that takes the shared library.
+highway_option() {
+  local source
+  if source=$(tools/highway_source.sh "$CACHE_DIR/highway"); then
+    echo "-DZEV_HIGHWAY_SOURCE=$source"
+  else
+    echo "zev.sh: Highway's source package is missing, so the shared library serves" >&2
+    echo "-DZEV_HIGHWAY_SOURCE="
+  fi
+}
 
 install_missing() {
   local missing=()
@@ -84,6 +98,12 @@ check_sanitizer_reports() {
   return 1
 }
 
+# Runs a test program outside CTest, which gives every test there a time limit, under
+# one of its own: a program that hangs fails the run instead of holding it.
+limited() {
+  timeout --kill-after=10 600 "$@"
+}
+
 # Configures and builds the render core, its tests and render-digests in $1 for the
 # target of toolchain file $2, without Qt. Highway is used header-only, from a folder
 # that holds nothing but hwy/ (the system's include folder would bring glibc's headers).
@@ -103,9 +123,9 @@ cross_run() {
   local dir=$1 suffix=$2
   shift 2
   echo "=== render tests in $dir"
-  "$@" "$dir/tests/test_base$suffix"
-  "$@" "$dir/tests/test_render$suffix"
-  "$@" "$dir/render-digests$suffix" | tr -d '\r' >"$dir/digests.txt"
+  limited "$@" "$dir/tests/test_base$suffix"
+  limited "$@" "$dir/tests/test_render$suffix"
+  limited "$@" "$dir/render-digests$suffix" | tr -d '\r' >"$dir/digests.txt"
   if ! diff build-cross/native-digests.txt "$dir/digests.txt"; then
     echo "The digests of $dir differ from this machine's (above)." >&2
     return 1
@@ -144,15 +164,19 @@ windows_run() {
   fi
   export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
   echo "=== Windows tests under wine"
-  /usr/lib/wine/wine64 build-windows/tests/test_base.exe
-  /usr/lib/wine/wine64 build-windows/tests/test_render.exe
-  /usr/lib/wine/wine64 build-windows/tests/test_platform.exe
-  /usr/lib/wine/wine64 build-windows/render-digests.exe | tr -d '\r' >build-windows/digests.txt
+  limited /usr/lib/wine/wine64 build-windows/tests/test_base.exe
+  limited /usr/lib/wine/wine64 build-windows/tests/test_render.exe
+  limited /usr/lib/wine/wine64 build-windows/tests/test_platform.exe
+  limited /usr/lib/wine/wine64 build-windows/render-digests.exe | tr -d '\r' >build-windows/digests.txt
   if ! diff build-cross/native-digests.txt build-windows/digests.txt; then
     echo "The digests of the Windows build differ from this machine's (above)." >&2
     return 1
   fi
   echo "=== $(wc -l <build-windows/digests.txt) digests of the Windows build equal this machine's"
+  if [ ! -x "$1/zev-creator" ]; then
+    echo "=== the Windows window tests need a Linux build of the editor: skipped (zev.sh test runs them)"
+    return 0
+  fi
   python3 tests/windows/test_windows_program.py --linux-build "$1" --windows-build build-windows
 }
 
@@ -180,7 +204,7 @@ case "${1:-}" in
     # benchmarks are built by "test" and "bench". Sets and mods land in the caller's
     # directory, not the checkout.
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_PACKAGED=ON \
-      -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=OFF >/dev/null
+      -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=OFF "$(highway_option)" >/dev/null
     cmake --build build --target zev-creator
     editor=$PWD/build/zev-creator
     cd "$CALLER_DIR"
@@ -189,11 +213,12 @@ case "${1:-}" in
   test)
     install_missing "${TEST_PACKAGES[@]}"
     build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_ASSERTIONS=ON -DZEV_WERROR=ON \
-      -DZEV_PACKAGED=ON
+      -DZEV_PACKAGED=ON "$(highway_option)"
     ctest --test-dir build-test --output-on-failure -j "$(nproc)"
     # The same tests, and the fuzz corpora, built by clang under the sanitizers.
     build build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DZEV_ASSERTIONS=ON -DZEV_WERROR=ON -DZEV_PACKAGED=ON -DZEV_BUILD_BENCH=OFF -DZEV_FUZZ=ON
+      -DZEV_ASSERTIONS=ON -DZEV_WERROR=ON -DZEV_PACKAGED=ON -DZEV_BUILD_BENCH=OFF -DZEV_FUZZ=ON \
+      "$(highway_option)"
     rm -rf build-sanitize/sanitizer-reports
     mkdir build-sanitize/sanitizer-reports
     sanitizer_environment "$PWD/build-sanitize/sanitizer-reports"
@@ -211,9 +236,18 @@ case "${1:-}" in
     ;;
   bench)
     install_missing "${TEST_PACKAGES[@]}"
-    build build-bench -DCMAKE_BUILD_TYPE=Release -DZEV_BUILD_TESTS=OFF
+    build build-bench -DCMAKE_BUILD_TYPE=Release -DZEV_BUILD_TESTS=OFF "$(highway_option)"
+    # The same zev-render with Highway's shared library and with static dispatch, for the
+    # start-up figures side by side.
+    for peer in shared:-DZEV_HIGHWAY_SOURCE= static-dispatch:-DZEV_SIMD_STATIC_DISPATCH=ON; do
+      cmake -S . -B "build-bench/${peer%%:*}" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=OFF "${peer#*:}" >/dev/null
+      cmake --build "build-bench/${peer%%:*}" --target zev-render
+    done
     build-bench/bench/zev-bench "${@:2}"
     python3 bench/badgepress_bench.py
+    python3 bench/render_start_bench.py this-build=build-bench/zev-render \
+      shared-highway=build-bench/shared/zev-render static-dispatch=build-bench/static-dispatch/zev-render
     ;;
   fuzz)
     install_missing "${TEST_PACKAGES[@]}"

@@ -10,6 +10,7 @@
 
 #include "export/support_files.h"
 #include "platform/platform.h"
+#include "ui/child_wait.h"
 #include "ui/image_preview_generator.h"
 #include "ui/start_up_failure.h"
 
@@ -28,10 +29,11 @@ int main(int argc, char* argv[]) {
       support_files.emplace(zev::sibling_tools::kPackagedSupportPrefix);
     }
     QWidget root;
-    // A request to end, such as logging out, closes the window as the user does and
-    // removes the unpacked support files at once: on Windows the program may be stopped
-    // as soon as the request has been answered.
+    // A request to end, such as logging out, ends a sibling tool that runs, closes the
+    // window as the user does and removes the unpacked support files at once: on Windows
+    // the program may be stopped as soon as the request has been answered.
     const zev::platform::EndRequests ending([&root, &support_files] {
+      zev::ui::end_waited_tool();
       root.close();
       support_files.reset();
       QCoreApplication::exit(0);

@@ -12,6 +12,24 @@ namespace {
 
 // Long enough to cost nothing, short enough that a repaint comes without a visible delay.
 constexpr int kWaitSliceMs = 20;
+// A killed process is gone at once unless the system holds it (a hung disk): the
+// program's own ending does not wait for that.
+constexpr int kKilledWaitMs = 1000;
+
+// The tool being waited for (one at a time: the window is disabled meanwhile).
+QProcess* waited_tool = nullptr;
+bool ended_on_request = false;
+
+class WaitedTool {
+ public:
+  explicit WaitedTool(QProcess& child) {
+    waited_tool = &child;
+    ended_on_request = false;
+  }
+  ~WaitedTool() { waited_tool = nullptr; }
+  WaitedTool(const WaitedTool&) = delete;
+  WaitedTool& operator=(const WaitedTool&) = delete;
+};
 
 bool is_user_input(const QEvent& event) {
   switch (event.type()) {
@@ -54,7 +72,18 @@ class InputDropper : public QObject {
   InputDropper& operator=(const InputDropper&) = delete;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override { return is_user_input(*event); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (!is_user_input(*event)) {
+      return false;
+    }
+    // A dropped close is a refused one: Qt's own closing of every window (at the end of
+    // the Windows session) would otherwise take the unclosed window for closed and try
+    // it again for ever.
+    if (event->type() == QEvent::Close) {
+      event->ignore();
+    }
+    return true;
+  }
 };
 
 // Disabling takes the focus away; it goes back to the control that had it.
@@ -95,11 +124,28 @@ void wait_with_window_disabled(QWidget* window, QProcess& child) {
   const InputDropper dropper;
   const DisabledWindow disabled(window);
   const BusyCursor busy;
+  const WaitedTool waited(child);
   while (child.state() != QProcess::NotRunning) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     child.waitForFinished(kWaitSliceMs);
   }
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void end_waited_tool() {
+  if (waited_tool == nullptr || waited_tool->state() == QProcess::NotRunning) {
+    return;
+  }
+  ended_on_request = true;
+  waited_tool->terminate();
+  if (!waited_tool->waitForFinished(kToolGraceMs)) {
+    waited_tool->kill();
+    waited_tool->waitForFinished(kKilledWaitMs);
+  }
+}
+
+bool tool_ended_on_request() {
+  return ended_on_request;
 }
 
 }  // namespace zev::ui

@@ -12,6 +12,19 @@ namespace zev::ui {
 // Returns once `child` has ended.
 void wait_with_window_disabled(QWidget* window, QProcess& child);
 
+// How long a tool asked to end may take before it is forced to.
+inline constexpr int kToolGraceMs = 2500;
+
+// For a request to end the program: ends the tool that wait_with_window_disabled waits
+// for, if one runs. It is asked to end (QProcess::terminate) and, should it still run
+// kToolGraceMs later, forced to (QProcess::kill); this returns once it has ended, or soon
+// after a kill that it outlives. Its files are left as it left them.
+void end_waited_tool();
+
+// Whether end_waited_tool() ended the last tool waited for: its failure is then no news
+// to tell the user.
+bool tool_ended_on_request();
+
 // The busy cursor over the program's windows while it lives.
 class BusyCursor {
  public:

@@ -87,6 +87,9 @@ void announce_set_created() {
 }
 
 void warn_conversion_failed(const set_export::ConversionFailure& failure) {
+  if (tool_ended_on_request()) {
+    return;  // the program is ending
+  }
   if (const std::string line = conversion_failure_line(failure); !line.empty()) {
     report_failure("Converting the set", line);
   }

@@ -15,13 +15,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -166,56 +169,94 @@ inline void click(QWidget* target) {
 
 // Answers every modal dialog that opens while it lives: `answer` is called once for
 // each dialog, from inside the dialog's own event loop, and must close it. A modal
-// dialog that cannot be answered within a few seconds (one that never shows, or that
-// `answer` left open) fails the test, naming it, and is closed, so that no test waits
-// for ever.
+// dialog still open kGiveUpMs after it opened, answered or not (one that never shows, or
+// that `answer` left open), fails the test, naming it, and is closed, so that no test
+// waits for ever.
 class ModalAnswerer {
  public:
-  static constexpr qint64 kGiveUpMs = 10000;
+  static constexpr qint64 kGiveUpMs = 5000;
 
-  explicit ModalAnswerer(std::function<void(QWidget*)> answer) {
+  explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
     timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this, answer = std::move(answer)] {
-      QWidget* dialog = QApplication::activeModalWidget();
-      if (dialog == nullptr) {
-        waiting_.invalidate();
-        return;
-      }
-      if (!waiting_.isValid()) {
-        waiting_.start();
-      }
-      if (dialog->isVisible()) {
-        ++count_;
-        waiting_.invalidate();
-        answer(dialog);
-      } else if (waiting_.elapsed() > kGiveUpMs) {
-        ADD_FAILURE() << "the dialog \"" << dialog->windowTitle().toStdString()
-                      << "\" never showed, so it could not be answered";
-        waiting_.invalidate();
-        if (auto* modal = qobject_cast<QDialog*>(dialog)) {
-          modal->reject();
-        } else {
-          dialog->close();
-        }
-      }
-    });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
     timer_.start();
   }
   int dialogs_answered() const { return count_; }
 
  private:
+  struct Seen {
+    QPointer<QWidget> dialog;
+    QElapsedTimer since;
+    bool answered = false;
+  };
+
+  // Runs from every event loop, also from one that `answer` starts by opening a dialog.
+  void look() {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr) {
+      return;
+    }
+    std::erase_if(seen_, [](const Seen& s) { return s.dialog.isNull(); });
+    auto found = std::find_if(seen_.begin(), seen_.end(),
+                              [dialog](const Seen& s) { return s.dialog == dialog; });
+    if (found == seen_.end()) {
+      seen_.push_back({dialog, {}, false});
+      seen_.back().since.start();
+      found = seen_.end() - 1;
+    }
+    if (!found->answered && dialog->isVisible()) {
+      found->answered = true;
+      // From the dialog's event loop rather than from this timer, which Qt does not fire
+      // again until its handler returns: a dialog that the answer opens is answered too.
+      QMetaObject::invokeMethod(
+          &timer_,
+          [this, answering = QPointer<QWidget>(dialog)] {
+            if (answering != nullptr) {
+              ++count_;
+              answer_(answering);
+            }
+          },
+          Qt::QueuedConnection);
+    } else if (found->since.elapsed() > kGiveUpMs) {
+      ADD_FAILURE() << "the dialog \"" << dialog->windowTitle().toStdString() << "\" "
+                    << (found->answered ? "stayed open after it was answered"
+                                        : "never showed, so it could not be answered")
+                    << "; closed after " << kGiveUpMs << " ms";
+      found->since.start();
+      if (auto* modal = qobject_cast<QDialog*>(dialog)) {
+        modal->reject();
+      } else {
+        dialog->close();
+      }
+    }
+  }
+
+  std::function<void(QWidget*)> answer_;
   QTimer timer_;
-  QElapsedTimer waiting_;
+  std::vector<Seen> seen_;
   int count_ = 0;
 };
+
+// Answers a file chooser with `path` as a person does: typed into its file name box, then
+// accepted. selectFile() opens the file's folder and clears the file list's selection,
+// which would win over the typed name, but it leaves the name box alone while that box
+// has the keyboard focus (once the chooser's window is active): the chooser would then
+// accept the name it was opened with, or, with none, have no file and stay open.
+inline void answer_file_chooser(QFileDialog* chooser, const QString& path) {
+  auto* name_box = chooser->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name_box, nullptr) << "the file chooser has no file name box";
+  chooser->selectFile(path);
+  name_box->setText(path);
+  EXPECT_FALSE(chooser->selectedFiles().isEmpty()) << path.toStdString();
+  static_cast<QDialog*>(chooser)->accept();  // QFileDialog's own accept is protected
+}
 
 inline Answer choose_file(const QString& path) {
   return [path](QWidget* dialog) {
     auto* chooser = qobject_cast<QFileDialog*>(dialog);
     ASSERT_NE(chooser, nullptr) << "expected a file dialog, got "
                                 << dialog->windowTitle().toStdString();
-    chooser->selectFile(path);
-    static_cast<QDialog*>(chooser)->accept();  // QFileDialog's own accept is protected
+    answer_file_chooser(chooser, path);
   };
 }
 

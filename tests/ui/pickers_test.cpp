@@ -91,8 +91,7 @@ class Pickers : public EditorFixture {
               chooser->directory().absolutePath()};
       EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFile);
       if (path) {
-        chooser->selectFile(*path);
-        static_cast<QDialog*>(chooser)->accept();  // QFileDialog's own accept is protected
+        answer_file_chooser(chooser, *path);
       } else {
         chooser->reject();
       }
@@ -370,8 +369,7 @@ TEST_F(Pickers, UndecodablePictureFailsTheRefreshUntilItsCheckBoxIsCleared) {
   {
     ModalAnswerer answer([&](QWidget* dialog) {
       if (auto* chooser = qobject_cast<QFileDialog*>(dialog)) {
-        chooser->selectFile(broken);
-        static_cast<QDialog*>(chooser)->accept();
+        answer_file_chooser(chooser, broken);
       } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
         warning = box->windowTitle() + "|" + box->text();
         box->accept();

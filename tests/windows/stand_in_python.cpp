@@ -1,7 +1,8 @@
 // A stand-in for python.exe on the Windows search path, for the tests of the Windows
 // program: appends the arguments it was given, each on a line of its own in UTF-8 and
-// then a line "--", to the file that ZEV_STAND_IN_LOG names, and exits with the status
-// that ZEV_STAND_IN_STATUS gives (0 when it is not set).
+// then a line "--", to the file that ZEV_STAND_IN_LOG names; then sleeps for the
+// milliseconds that ZEV_STAND_IN_SLEEP_MS gives, if any, and appends "slept"; and exits
+// with the status that ZEV_STAND_IN_STATUS gives (0 when it is not set).
 
 #include <windows.h>
 // windows.h first: shellapi.h needs its types.
@@ -34,6 +35,15 @@ int main() {
       }
       std::fputs("--\n", file);
       std::fclose(file);
+    }
+  }
+  if (const wchar_t* sleep = ::_wgetenv(L"ZEV_STAND_IN_SLEEP_MS"); sleep != nullptr) {
+    ::Sleep(static_cast<DWORD>(::_wtoi(sleep)));
+    if (const wchar_t* log = ::_wgetenv(L"ZEV_STAND_IN_LOG"); log != nullptr) {
+      if (FILE* file = ::_wfopen(log, L"ab")) {
+        std::fputs("slept\n", file);
+        std::fclose(file);
+      }
     }
   }
   const wchar_t* status = ::_wgetenv(L"ZEV_STAND_IN_STATUS");

@@ -104,6 +104,8 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
     TEXT_PIXELS = 300
     # The status that the stand-in python.exe exits with, by test.
     STAND_IN_STATUS = {"test_a_failed_conversion_is_reported_as_on_linux": 1}
+    # How long it sleeps after writing its record, by test.
+    STAND_IN_SLEEP_MS = {"test_the_end_of_the_session_ends_a_running_tool_first": 600000}
 
     def setUp(self):
         self.failed = False
@@ -124,6 +126,8 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
         env["WINEPATH"] = windows_path(Path(WINDOWS_BUILD) / "tests" / "stand-in")
         env["ZEV_STAND_IN_LOG"] = windows_path(self.stand_in_log)
         env["ZEV_STAND_IN_STATUS"] = str(self.STAND_IN_STATUS.get(self._testMethodName, 0))
+        if self._testMethodName in self.STAND_IN_SLEEP_MS:
+            env["ZEV_STAND_IN_SLEEP_MS"] = str(self.STAND_IN_SLEEP_MS[self._testMethodName])
         self.stdout_path = self.temp / "stdout.txt"
         self.stderr_path = self.temp / "stderr.txt"
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
@@ -185,6 +189,22 @@ class WindowsProgramTest(test_window_reports.WindowReportsTest):
         self.assertEqual(end_session(TITLE + "*", "Tab", "space"), 0, "Discard agrees")
         self.assertEqual(self.program.wait(timeout=30 * test_window.PATIENCE), 0)
         self.assertEqual(self.unpacked_folders(), [])
+
+    def test_the_end_of_the_session_ends_a_running_tool_first(self):
+        # "ZEV Set Widget" is the last control in the tab chain; the tool then sleeps.
+        self.focus_and_press("shift+Tab")
+        self.key("space")
+        wait_for("the stand-in python's record", lambda: self.stand_in_log.exists()
+                 and "--" in self.stand_in_log.read_text(encoding="utf-8"))
+        ended = subprocess.run(
+            [WINE, str(Path(WINDOWS_BUILD) / "tests" / "end-session.exe"), TITLE],
+            env=wine_environment(self.prefix), capture_output=True, timeout=120)
+        self.assertEqual(ended.returncode, 0, ended.stderr.decode())
+        self.assertEqual(self.program.wait(timeout=30 * test_window.PATIENCE), 0)
+        self.assertEqual(self.unpacked_folders(), [])
+        record = self.stand_in_log.read_text(encoding="utf-8").splitlines()
+        self.assertEqual(len(record), 2, record)  # the script and "--"; no "slept"
+        self.assertTrue(record[0].lower().endswith("\\badgeboard.py"), record)
 
     def test_a_design_with_pictures_opens_as_linux_renders_it_and_saves_for_linux(self):
         folder = self.temp / "design folder é"
