@@ -10,12 +10,13 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "base/error.h"
 #include "io/jpeg_decode.h"
 #include "io/picture_limits.h"
 #include "io/png_decode.h"
-#include "base/error.h"
 
 // PNG and JPEG files go to their own decoders (png_decode.h, jpeg_decode.h); every other
 // format to Qt's.
@@ -106,15 +107,27 @@ void argb_words_to_rgba(render::Raster& raster, bool opaque) {
   }
 }
 
-render::Raster copy_as_rgba(QImage image, const std::string& path) {
-  image.convertTo(QImage::Format_RGBA8888);
-  if (image.format() != QImage::Format_RGBA8888 || image.isNull()) {
-    refuse_picture(path, "not enough memory to convert the picture");
+// One row of any format to RGBA through Qt. A one-row image is always converted on the
+// calling thread: Qt splits a conversion over its thread pool by rows, and waits for them
+// without end when a thread cannot be started (a task or address-space limit).
+void row_through_qt(const QImage& image, int y, std::span<render::Rgba> out) {
+  QImage row(image.constScanLine(y), image.width(), 1, image.bytesPerLine(), image.format());
+  row.setColorTable(image.colorTable());
+  const QImage converted = row.convertToFormat(QImage::Format_RGBA8888);
+  if (converted.isNull()) {
+    throw std::bad_alloc();
+  }
+  std::memcpy(out.data(), converted.constScanLine(0), out.size_bytes());
+}
+
+// The image's pixels as straight RGBA, converted here on the calling thread, a row at a time.
+render::Raster copy_as_rgba(const QImage& image, const std::string& path) {
+  if (exceeds_picture_limit(image.size(), 4)) {
+    refuse_too_large(path, image.width(), image.height());
   }
   auto raster = render::Raster::for_overwrite(image.width(), image.height());
-  const auto row_bytes = static_cast<std::size_t>(image.width()) * sizeof(render::Rgba);
   for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(raster.row(y).data(), image.constScanLine(y), row_bytes);
+    row_through_qt(image, y, raster.row(y));
   }
   return raster;
 }
