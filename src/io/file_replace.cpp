@@ -5,10 +5,10 @@
 #include <optional>
 #include <system_error>
 
-#include "io/regular_file.h"
-#include "platform/platform.h"
 #include "base/error.h"
 #include "base/in_quotes.h"
+#include "io/regular_file.h"
+#include "platform/platform.h"
 
 namespace zev::io {
 namespace {

@@ -13,7 +13,7 @@
 #include <set>
 
 #include "export/support_files.h"
-#include "io/picture_reader.h"
+#include "support/picture_reader.h"
 #include "base/error.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"

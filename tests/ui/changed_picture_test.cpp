@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "io/picture_reader.h"
+#include "support/picture_reader.h"
 #include "base/error.h"
 #include "render/pipeline.h"
 #include "ui/panel_driver.h"

@@ -19,7 +19,7 @@
 #include <fstream>
 #include <functional>
 
-#include "io/picture_reader.h"
+#include "support/picture_reader.h"
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
 #include "base/error.h"
