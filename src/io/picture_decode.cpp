@@ -188,33 +188,42 @@ std::optional<std::pair<qint64, qint64>> embedded_size(const QByteArray& start) 
   return std::nullopt;
 }
 
-// Qt's ICO reader bounds a picture by the directory's sizes, at most 256 x 256, but decodes
-// whatever PNG or BMP an entry holds. So every entry's own header is checked against the
-// bound on pictures and the budget before Qt reads any of them.
-void check_ico_pictures(QIODevice& content, const std::string& path, const DecodeBudget& budget) {
+// Refuses a picture that says it is larger than the bound or than what is left.
+void check_declared_size(qint64 width, qint64 height, const std::string& path,
+                         const DecodeBudget& budget) {
+  if (width > kMaxPicturePixels || height > kMaxPicturePixels ||
+      width * height > kMaxPicturePixels) {
+    refuse_too_large(path, width, height);
+  }
+  if (width * height * 4 > budget.left()) {
+    budget.refuse(path);
+  }
+}
+
+// Sizes that Qt's readers allocate without telling them first. Qt's GIF reader reports the
+// size of a frame, but allocates the whole logical screen, which the file's first bytes
+// give. Its ICO reader reports the directory's sizes, at most 256 x 256, but decodes
+// whatever PNG or BMP an entry holds: each entry's own header is checked before any is read.
+void check_declared_sizes(QIODevice& content, const std::string& path, const DecodeBudget& budget) {
   content.seek(0);
-  const QByteArray header = content.read(6);
+  const QByteArray header = content.read(10);
+  if (header.size() == 10 && (header.startsWith("GIF87a") || header.startsWith("GIF89a"))) {
+    check_declared_size(little_endian(header, 6, 2), little_endian(header, 8, 2), path, budget);
+    return;
+  }
   if (header.size() < 6 || little_endian(header, 0, 2) != 0 ||
       (little_endian(header, 2, 2) != 1 && little_endian(header, 2, 2) != 2)) {
     return;
   }
   const int count = static_cast<int>(little_endian(header, 4, 2));
+  content.seek(6);
   const QByteArray entries = content.read(16 * qint64{count});
-  for (int i = 0; i + 1 <= entries.size() / 16; ++i) {
+  for (int i = 0; i < entries.size() / 16; ++i) {
     if (!content.seek(little_endian(entries, 16 * i + 12, 4))) {
       continue;
     }
-    const auto size = embedded_size(content.read(24));
-    if (!size) {
-      continue;
-    }
-    const auto [width, height] = *size;
-    if (width > kMaxPicturePixels || height > kMaxPicturePixels ||
-        width * height > kMaxPicturePixels) {
-      refuse_too_large(path, width, height);
-    }
-    if (width * height * 4 > budget.left()) {
-      budget.refuse(path);
+    if (const auto size = embedded_size(content.read(24))) {
+      check_declared_size(size->first, size->second, path, budget);
     }
   }
 }
@@ -318,6 +327,8 @@ QImage QtDecode::decode_cleared(QSize size, QImage::Format format) {
     Decoder decoder(content_);
     QImage image = format == QImage::Format_Invalid ? QImage() : cleared_image(size, format);
     const uchar* cleared = image.constBits();
+    // While Qt decodes, the cleared image is held; Qt may make one of its own beside it.
+    const DecodeBudget::Share held(budget_, image.sizeInBytes(), path_);
     const QtLimitWithin limit(budget_.left());
     read_or_fail(decoder, image, limit);
     if ((cleared != nullptr && image.constBits() == cleared) || attempt == 1) {
@@ -347,7 +358,7 @@ std::optional<render::Raster> QtDecode::decode_into_raster(Decoder& decoder, QSi
 }
 
 render::Picture QtDecode::run() {
-  check_ico_pictures(content_, path_, budget_);
+  check_declared_sizes(content_, path_, budget_);
   Decoder decoder(content_);
   const QSize size = decoder.reader.size();
   const bool header_read = size.isValid() && !size.isEmpty();
