@@ -129,7 +129,8 @@ class PictureStore {
 
 class PictureStore::Session final : public render::PictureSource {
  public:
-  explicit Session(PictureStore& store) : store_(store) {}
+  explicit Session(PictureStore& store, qint64 budget_bytes = DecodeBudget::kRefreshBytes)
+      : store_(store), budget_(budget_bytes) {}
 
   bool exists(const std::string& path) const override;
   render::SharedPicture read(const std::string& path) const override;

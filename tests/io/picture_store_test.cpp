@@ -325,6 +325,35 @@ TEST(PictureStore, RendersEqualThoseOfThePlainReader) {
   }
 }
 
+// The pictures that one session decodes share its budget: the one that goes over is
+// refused, named; a later session that finds the others kept decodes only that one.
+TEST(PictureStore, PicturesOfASessionShareOneBudget) {
+  const test::TempFolder folder;
+  std::vector<std::string> paths;
+  for (unsigned i = 0; i < 3; ++i) {
+    paths.push_back(folder.file("slot" + std::to_string(i) + ".bmp"));
+    save_bmp(gradient(40, 30, i), paths.back());
+  }
+  constexpr qint64 kOne = 40 * 30 * 4;
+  PictureStore store = trusting_store();
+  {
+    const PictureStore::Session session(store, 2 * kOne + kOne / 2);
+    session.read(paths[0]);
+    session.read(paths[1]);
+    try {
+      session.read(paths[2]);
+      ADD_FAILURE() << "the third picture went over the budget and was decoded";
+    } catch (const Error& error) {
+      EXPECT_NE(std::string(error.what()).find("slot2.bmp"), std::string::npos) << error.what();
+    }
+  }
+  const PictureStore::Session later(store, 2 * kOne + kOne / 2);
+  for (const std::string& path : paths) {
+    EXPECT_FALSE(later.read(path)->pixels.empty()) << path;
+  }
+  EXPECT_EQ(store.decodes(), 3);
+}
+
 // The limit is a share of the machine's memory within its floor and cap.
 TEST(PictureStore, DefaultLimitLiesBetweenItsFloorAndCap) {
   EXPECT_GE(PictureStore::default_limit(), PictureStore::kMinLimit);
