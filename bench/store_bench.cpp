@@ -232,6 +232,24 @@ void BM_LargePhotoStored(benchmark::State& state) {
   state.counters["limit_MB"] = static_cast<double>(io::PictureStore::default_limit()) / (1 << 20);
 }
 
+// Shape Size steps with the 48-megapixel JPEG as the shape picture: each step asks for a
+// size not met before, so it scales the kept picture once. The goal is one scaling, never
+// a decode; bench/pillow_decode.py gives Pillow's decode and Lanczos of the same file.
+void BM_ShapeSizeStepLargePhoto(benchmark::State& state) {
+  render::DesignSettings design;
+  design.enable_image.set(true);
+  design.shape_image_path = large_photo();
+  io::PictureStore store = settled_store();
+  refresh_through(store, design);
+  int size = 10;
+  for (auto _ : state) {
+    size = size == 55 ? 11 : size + 1;
+    design.shape_size.set(size);
+    const io::PictureStore::Session session(store);
+    benchmark::DoNotOptimize(render::create_image_with_effects({design, session}, 1));
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_DefaultDesignStored)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
@@ -261,6 +279,7 @@ BENCHMARK(BM_LargeDesignFilesChecked)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargePhotoStored)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ShapeSizeStepLargePhoto)->Unit(benchmark::kMillisecond)->Iterations(45);
 BENCHMARK(BM_StoreLimitHolds)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace zev::bench
