@@ -12,6 +12,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -99,22 +100,6 @@ std::vector<Picture> pictures() {
   };
 }
 
-// No thread can start: RLIMIT_NPROC counts the user's tasks, and root is exempt, so the
-// child becomes the user nobody first when it is root.
-void without_threads() {
-  if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-    ::_exit(120);
-  }
-  const rlimit one{1, 1};
-  ::setrlimit(RLIMIT_NPROC, &one);
-}
-
-void small_address_space() {
-  const rlim_t bytes = rlim_t{1} << 30;
-  const rlimit limit{bytes, bytes};
-  ::setrlimit(RLIMIT_AS, &limit);
-}
-
 bool under_a_sanitizer() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return true;
@@ -125,6 +110,28 @@ bool under_a_sanitizer() {
 #endif
 #endif
   return false;
+}
+
+// No thread can start: RLIMIT_NPROC counts the user's tasks, and root is exempt, so the
+// child becomes the user nobody first when it is root.
+void without_threads() {
+  if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+    ::_exit(120);
+  }
+  const rlimit one{1, 1};
+  ::setrlimit(RLIMIT_NPROC, &one);
+  // The leak check at exit runs on a thread of its own.
+  if (under_a_sanitizer()) {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS",
+             (std::string(options != nullptr ? options : "") + ":detect_leaks=0").c_str(), 1);
+  }
+}
+
+void small_address_space() {
+  const rlim_t bytes = rlim_t{1} << 30;
+  const rlimit limit{bytes, bytes};
+  ::setrlimit(RLIMIT_AS, &limit);
 }
 
 TEST(ZevRenderUnderLimits, EveryPictureEndsWithoutThreadsOrMuchAddressSpace) {
