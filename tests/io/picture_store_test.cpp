@@ -365,7 +365,7 @@ TEST(PictureStore, DefaultLimitLiesBetweenItsFloorAndCap) {
       std::clamp<std::uint64_t>(memory / 4, PictureStore::kMinLimit, PictureStore::kMaxLimit));
 }
 
-// Least recently used pictures go first, and the kept bytes never exceed the limit.
+// Least recently used pictures go first, and what is kept never exceeds the limit.
 TEST(PictureStore, KeepsWithinTheLimitDroppingTheLeastRecentlyUsed) {
   const test::TempFolder folder;
   std::vector<std::string> paths;
