@@ -116,9 +116,10 @@ void argb_words_to_rgba(render::Raster& raster, bool opaque) {
   }
 }
 
-// One row of any format to RGBA through Qt. A one-row image is always converted on the
-// calling thread: Qt splits a conversion over its thread pool by rows, and waits for them
-// without end when a thread cannot be started (a task or address-space limit).
+// One row of any format to RGBA through Qt. Qt splits a large conversion over its thread
+// pool, into at most one piece per row, and waits for the pieces without end when a
+// thread cannot be started (a task or address-space limit); a one-row image is one piece,
+// converted on the calling thread.
 void row_through_qt(const QImage& image, int y, std::span<render::Rgba> out) {
   QImage row(image.constScanLine(y), image.width(), 1, image.bytesPerLine(), image.format());
   row.setColorTable(image.colorTable());

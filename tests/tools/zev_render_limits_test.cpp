@@ -31,13 +31,13 @@ QByteArray saved(const QImage& image, const char* format) {
   return bytes;
 }
 
-QImage indexed_picture(int side, QImage::Format format) {
-  QImage image(side, side, format);
+QImage indexed_picture(int width, int height, QImage::Format format) {
+  QImage image(width, height, format);
   image.setColorCount(2);
   image.setColor(0, qRgb(10, 200, 30));
   image.setColor(1, qRgb(250, 20, 90));
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
       image.setPixel(x, y, static_cast<uint>((x / 7 + y / 5) % 2));
     }
   }
@@ -84,15 +84,17 @@ struct Picture {
   QByteArray bytes;
 };
 
-// Each is large enough that Qt would split its conversion to RGBA over threads.
+// Each is large enough that Qt would split its conversion to RGBA over threads (the wide
+// one, two rows of 100,000 pixels, into two pieces).
 std::vector<Picture> pictures() {
   return {
-      {"indexed.bmp", saved(indexed_picture(2000, QImage::Format_Indexed8), "BMP")},
-      {"rgb.bmp",
-       saved(indexed_picture(2000, QImage::Format_Indexed8).convertToFormat(QImage::Format_RGB32),
-             "BMP")},
-      {"mono.xbm", saved(indexed_picture(2000, QImage::Format_Mono), "XBM")},
-      {"grey.pgm", saved(indexed_picture(1000, QImage::Format_Indexed8)
+      {"indexed.bmp", saved(indexed_picture(2000, 2000, QImage::Format_Indexed8), "BMP")},
+      {"rgb.bmp", saved(indexed_picture(2000, 2000, QImage::Format_Indexed8)
+                            .convertToFormat(QImage::Format_RGB32),
+                        "BMP")},
+      {"wide.bmp", saved(indexed_picture(100000, 2, QImage::Format_Indexed8), "BMP")},
+      {"mono.xbm", saved(indexed_picture(2000, 2000, QImage::Format_Mono), "XBM")},
+      {"grey.pgm", saved(indexed_picture(1000, 1000, QImage::Format_Indexed8)
                              .convertToFormat(QImage::Format_Grayscale8),
                          "PGM")},
       {"deep.ppm", ppm16(600)},
