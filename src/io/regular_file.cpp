@@ -1,8 +1,6 @@
 #include "io/regular_file.h"
 
 #include <QFile>
-#include <algorithm>
-#include <cstring>
 
 #include "base/error.h"
 #include "base/in_quotes.h"
