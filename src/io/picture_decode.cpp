@@ -201,32 +201,43 @@ void check_declared_size(qint64 width, qint64 height, const std::string& path,
   }
 }
 
-// Sizes that Qt's readers allocate without telling them first. Qt's GIF reader reports the
-// size of a frame, but allocates the whole logical screen, which the file's first bytes
-// give. Its ICO reader reports the directory's sizes, at most 256 x 256, but decodes
-// whatever PNG or BMP an entry holds: each entry's own header is checked before any is read.
-void check_declared_sizes(QIODevice& content, const std::string& path, const DecodeBudget& budget) {
+// Sizes that Qt's readers allocate without telling them first, checked before they read;
+// the largest is returned. Qt's GIF reader reports the size of a frame, but allocates the
+// whole logical screen, which the file's first bytes give. Its ICO reader reports the
+// directory's sizes, at most 256 x 256, but decodes whatever PNG or BMP an entry holds, so
+// each entry's own header is checked.
+QSize check_declared_sizes(QIODevice& content, const std::string& path,
+                           const DecodeBudget& budget) {
   content.seek(0);
   const QByteArray header = content.read(10);
   if (header.size() == 10 && (header.startsWith("GIF87a") || header.startsWith("GIF89a"))) {
-    check_declared_size(little_endian(header, 6, 2), little_endian(header, 8, 2), path, budget);
-    return;
+    const QSize screen(static_cast<int>(little_endian(header, 6, 2)),
+                       static_cast<int>(little_endian(header, 8, 2)));
+    check_declared_size(screen.width(), screen.height(), path, budget);
+    return screen;
   }
   if (header.size() < 6 || little_endian(header, 0, 2) != 0 ||
       (little_endian(header, 2, 2) != 1 && little_endian(header, 2, 2) != 2)) {
-    return;
+    return {};
   }
   const int count = static_cast<int>(little_endian(header, 4, 2));
   content.seek(6);
   const QByteArray entries = content.read(16 * qint64{count});
+  QSize largest;
   for (int i = 0; i < entries.size() / 16; ++i) {
     if (!content.seek(little_endian(entries, 16 * i + 12, 4))) {
       continue;
     }
     if (const auto size = embedded_size(content.read(24))) {
       check_declared_size(size->first, size->second, path, budget);
+      const QSize entry(static_cast<int>(size->first), static_cast<int>(size->second));
+      if (largest.isEmpty() ||
+          qint64{entry.width()} * entry.height() > qint64{largest.width()} * largest.height()) {
+        largest = entry;
+      }
     }
   }
+  return largest;
 }
 
 // A reader on the content from its start; the format comes from the content, whatever
@@ -283,6 +294,7 @@ class QtDecode {
   const std::string& path_;
   DecodeBudget& budget_;
   const DecoderWarnings warnings_;
+  QSize allocated_;  // the largest image that the reader allocates, when known
 };
 
 void QtDecode::read_or_fail(Decoder& decoder, QImage& image, const QtLimitWithin& limit) {
@@ -295,7 +307,11 @@ void QtDecode::read_or_fail(Decoder& decoder, QImage& image, const QtLimitWithin
     }
     refuse_picture(path_, "the picture is too large");
   }
-  if (warnings_.out_of_memory()) {
+  // Qt's readers fail alike for damaged data and an image that could not be allocated:
+  // an image of the size they allocate, tried now, tells which it was.
+  const QSize size = allocated_.isEmpty() ? decoder.reader.size() : allocated_;
+  if (warnings_.out_of_memory() ||
+      (!size.isEmpty() && QImage(size, QImage::Format_ARGB32).isNull())) {
     refuse_picture(path_, "not enough memory to decode the picture");
   }
   refuse_picture(path_, cause_of(decoder.reader, warnings_));
@@ -359,7 +375,7 @@ std::optional<render::Raster> QtDecode::decode_into_raster(Decoder& decoder, QSi
 }
 
 render::Picture QtDecode::run() {
-  check_declared_sizes(content_, path_, budget_);
+  allocated_ = check_declared_sizes(content_, path_, budget_);
   Decoder decoder(content_);
   const QSize size = decoder.reader.size();
   const bool header_read = size.isValid() && !size.isEmpty();

@@ -170,5 +170,29 @@ TEST(ZevRenderUnderLimits, EveryPictureEndsWithoutThreadsOrMuchAddressSpace) {
   }
 }
 
+// A GIF within the bound on pictures whose screen does not fit in the address space says
+// so, rather than that the file is damaged.
+TEST(ZevRenderUnderLimits, GifThatRunsOutOfMemorySaysSo) {
+  if (under_a_sanitizer()) {
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a limited address space";
+  }
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  write_file(dir.filePath("screen.gif"), gif_screen(9000));  // 324 MB decoded
+  write_file(dir.filePath("design.json"),
+             R"({"use_bg_image": true, "bg_image_path": "screen.gif"})");
+  ToolSetUp set_up;
+  set_up.in_child = [] {
+    const rlim_t bytes = rlim_t{200} << 20;
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+  const ToolRun result =
+      run_zev_render({"design.json", "--columns", "1", "--out", "out.png"}, dir.path(), set_up);
+  EXPECT_EQ(result.exit_code, 1) << result.error_output;
+  EXPECT_NE(result.error_output.find("screen.gif\": not enough memory"), std::string::npos)
+      << result.error_output;
+}
+
 }  // namespace
 }  // namespace zev::test
