@@ -54,7 +54,9 @@ class PictureStore {
   static std::size_t default_limit();
   static constexpr std::size_t kMinLimit = std::size_t{256} << 20;
   static constexpr std::size_t kMaxLimit = std::size_t{2} << 30;
-  // How old a file's times must be for its identity to tell every later change.
+  // How old a file's times must be for its identity to tell every later change: a write
+  // after that gets other times even on the coarsest file systems in use (FAT keeps
+  // modification times to 2 s; Linux stamps times from a clock that ticks every few ms).
   static constexpr std::chrono::nanoseconds kDefaultSettled = std::chrono::seconds(2);
 
   class Session;
