@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include <png.h>
 
 #include <QImage>
 #include <QString>
@@ -114,6 +117,38 @@ void write_noisy_bmp(const std::string& path, std::uint32_t width, std::uint32_t
     file.write(piece.data(), static_cast<std::streamsize>(count));
     left -= count;
   }
+}
+
+void write_rgba_png(const std::string& path, std::uint32_t width, std::uint32_t height,
+                    bool noisy) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (file == nullptr || png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    throw std::runtime_error("cannot write " + path);
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Noise does not compress: stored as it is, its file is as large as its pixels.
+  png_set_compression_level(png, noisy ? 0 : 1);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  std::vector<png_byte> row(std::size_t{width} * 4);
+  std::uint32_t noise = 12345;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      noise = noise * 1664525U + 1013904223U;
+      for (std::uint32_t c = 0; c < 4; ++c) {
+        row[4 * x + c] =
+            static_cast<png_byte>(noisy ? noise >> (8 * c) : (x / 16 + y / 16 + c * 50));
+      }
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
 }
 
 render::Raster noisy_picture(int width, int height, bool with_alpha, unsigned seed) {

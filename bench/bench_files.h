@@ -35,6 +35,9 @@ void remove_bench_files();
 
 // An uncompressed BMP file of noise, `bits` 24 or 32 per pixel, written a piece at a
 // time: a file of 100 MB takes 1 MB of memory to write.
+// An RGBA PNG of noise, stored uncompressed (`noisy`), or of flat blocks compressed fast.
+void write_rgba_png(const std::string& path, std::uint32_t width, std::uint32_t height, bool noisy);
+
 void write_noisy_bmp(const std::string& path, std::uint32_t width, std::uint32_t height, int bits);
 
 // A noisy gradient of the given size, opaque or with blotchy alpha.

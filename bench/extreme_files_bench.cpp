@@ -36,8 +36,7 @@ void BM_ExtremePictureFile(benchmark::State& state) {
   design.stripe_width.set(86);
   design.stripe_height.set(260);
   for (auto _ : state) {
-    io::PictureStore store(io::PictureStore::kDefaultLimit, io::PictureStore::kDefaultLargeFile,
-                           io::PictureStore::Sessions::one);
+    io::PictureStore store;
     const io::PictureStore::Session session(store);
     benchmark::DoNotOptimize(render::create_image_with_effects({design, session}, 1));
   }

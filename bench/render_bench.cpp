@@ -8,13 +8,13 @@
 
 #include "bench_designs.h"
 #include "bench_files.h"
-#include "io/picture_reader.h"
 #include "render/design_settings.h"
 #include "render/pipeline.h"
 #include "render/render_context.h"
 #include "render/scale_kernels.h"
 #include "render/scaled_picture.h"
 #include "statistics.h"
+#include "support/picture_reader.h"
 
 namespace zev::bench {
 namespace {

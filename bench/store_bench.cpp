@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -15,14 +17,15 @@
 
 #include "bench_designs.h"
 #include "bench_files.h"
-#include "io/picture_file.h"
-#include "io/picture_reader.h"
+#include "io/picture_decode.h"
 #include "io/picture_store.h"
+#include "platform/platform.h"
 #include "render/design_settings.h"
 #include "render/pipeline.h"
 #include "render/scale_kernels.h"
 #include "render/scaled_picture.h"
 #include "statistics.h"
+#include "support/picture_reader.h"
 
 namespace zev::bench {
 namespace {
@@ -36,6 +39,12 @@ void refresh(const render::DesignSettings& design, const render::PictureSource& 
 void refresh_through(io::PictureStore& store, const render::DesignSettings& design) {
   const io::PictureStore::Session session(store);
   refresh(design, session);
+}
+
+// The benchmark's files are made a moment before it runs; a user's are older than the
+// time a store waits before it trusts a file's identity, so the stores here trust at once.
+io::PictureStore settled_store() {
+  return io::PictureStore(io::PictureStore::default_limit(), std::chrono::nanoseconds(0));
 }
 
 render::DesignSettings picture_design() {
@@ -59,7 +68,7 @@ void time_uncached(benchmark::State& state, const render::DesignSettings& design
 
 // Files unchanged: the first refresh, outside the timing, fills the store.
 void time_stored(benchmark::State& state, const render::DesignSettings& design) {
-  io::PictureStore store;
+  io::PictureStore store = settled_store();
   refresh_through(store, design);
   for (auto _ : state) {
     refresh_through(store, design);
@@ -94,7 +103,7 @@ void time_background_changes(benchmark::State& state, const std::string& first,
   };
   copy(first);
   const render::DesignSettings design = large_design(changing);
-  io::PictureStore store;
+  io::PictureStore store = settled_store();
   refresh_through(store, design);
   bool other = true;
   for (auto _ : state) {
@@ -117,9 +126,14 @@ void BM_RgbaPngBackgroundChanged(benchmark::State& state) {
   time_background_changes(state, bench_files().rgba_png, bench_files().rgba_png_other);
 }
 
+render::Picture decoded(const std::string& path) {
+  io::DecodeBudget budget;
+  return io::decode_picture_file(path, budget);
+}
+
 void time_decode_once(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(io::decode_picture(io::read_picture_file(path), path));
+    benchmark::DoNotOptimize(decoded(path));
   }
 }
 
@@ -133,51 +147,38 @@ void BM_LargeBackgroundDecodeOnce(benchmark::State& state) {
   time_decode_once(state, bench_files().photo);
 }
 
-// What a session costs at least: reading the five files of the large design once and
-// comparing them with the kept bytes. Reading at every use instead of once per session
-// would read them 21 times per refresh (background 3, stripe 6, shape 6, textures 3 each).
-void BM_LargeDesignFilesRead(benchmark::State& state) {
+// What a session costs at least: the identities of the five files of the large design,
+// looked up once each.
+void BM_LargeDesignFilesChecked(benchmark::State& state) {
   const BenchFiles& files = bench_files();
-  std::vector<std::pair<std::string, QByteArray>> kept;
-  for (const std::string* path :
-       {&files.photo, &files.stripe, &files.shape, &files.dirt, &files.wear}) {
-    kept.emplace_back(*path, io::read_picture_file(*path));
-  }
   for (auto _ : state) {
-    for (const auto& [path, bytes] : kept) {
-      benchmark::DoNotOptimize(io::picture_file_holds(path, bytes));
+    for (const std::string* path :
+         {&files.photo, &files.stripe, &files.shape, &files.dirt, &files.wear}) {
+      benchmark::DoNotOptimize(platform::file_identity(*path));
     }
   }
-  std::size_t total = 0;
-  for (const auto& [path, bytes] : kept) {
-    total += static_cast<std::size_t>(bytes.size());
-  }
-  state.counters["file_MB"] = static_cast<double>(total) / (1 << 20);
 }
 
-// What a session costs for one large file that has not changed (a 24 MB BMP): compared
-// with the kept bytes (argument 0: a store that treats no file as large) or read a piece
-// at a time and compared by its digest (1: a store that treats it as large).
+// What a session costs for one large file that has not changed: a BMP of 24 MB or of
+// 96 MB (argument: its height). The goal is the same time for every size.
 void BM_LargeFileUnchanged(benchmark::State& state) {
   const std::string path = bench_files().folder + "/large_unchanged.bmp";
-  write_noisy_bmp(path, 4096, 1536, 32);
-  const qint64 large_file =
-      state.range(0) != 0 ? qint64{16} << 20 : std::numeric_limits<qint64>::max();
-  io::PictureStore store(io::PictureStore::kDefaultLimit, large_file);
+  write_noisy_bmp(path, 4096, static_cast<std::uint32_t>(state.range(0)), 32);
+  io::PictureStore store = settled_store();
   const auto picture = io::PictureStore::Session(store).read(path);
   for (auto _ : state) {
     if (io::PictureStore::Session(store).read(path) != picture) {
       state.SkipWithError("the unchanged file was decoded again");
     }
   }
-  state.counters["held_MB"] = static_cast<double>(store.held_bytes()) / (1 << 20);
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
   std::filesystem::remove(path);
 }
 
 // Scaling the decoded background JPEG to the image: the other half of a changed file.
 void BM_LargeBackgroundScaleOnly(benchmark::State& state) {
   const std::string& path = bench_files().photo;
-  const render::Picture picture = io::decode_picture(io::read_picture_file(path), path);
+  const render::Picture picture = decoded(path);
   render::ScaleKernels kernels;  // kept as the picture store keeps them
   const render::ScaleRequest request{256, 256, render::Scaling::palette_by_nearest,
                                      render::RowWindow{0, 256}};
@@ -187,7 +188,7 @@ void BM_LargeBackgroundScaleOnly(benchmark::State& state) {
 }
 
 // A long session of edits with the default limit: twelve 3000 x 2000 backgrounds
-// (26 MB each with their file bytes) in turn, under every shape size, so that far more
+// (23 MB of pixels each) in turn, under every shape size, so that far more
 // pictures and scaled results pass through the store than it may keep. Reports the most
 // it held after any refresh.
 void BM_StoreLimitHolds(benchmark::State& state) {
@@ -199,7 +200,7 @@ void BM_StoreLimitHolds(benchmark::State& state) {
                                std::filesystem::copy_options::overwrite_existing);
   }
   render::DesignSettings design = large_design(files.photo);
-  io::PictureStore store;
+  io::PictureStore store = settled_store();
   std::size_t most = 0;
   int step = 0;
   for (auto _ : state) {
@@ -210,26 +211,43 @@ void BM_StoreLimitHolds(benchmark::State& state) {
     most = std::max(most, store.held_bytes());
   }
   state.counters["held_MB"] = static_cast<double>(most) / (1 << 20);
-  state.counters["limit_MB"] = static_cast<double>(io::PictureStore::kDefaultLimit) / (1 << 20);
+  state.counters["limit_MB"] = static_cast<double>(io::PictureStore::default_limit()) / (1 << 20);
   for (const std::string& path : backgrounds) {
     std::filesystem::remove(path);
   }
 }
 
-// Refreshes with the 48-megapixel JPEG as background and the file unchanged: the store
-// keeps its bytes and scaled result but not its pixels, which would take 186 MB. Reports
+// Refreshes with the 48-megapixel JPEG as background and the file unchanged. Reports
 // what the store holds against its limit.
 void BM_LargePhotoStored(benchmark::State& state) {
   render::DesignSettings design;
   design.use_bg_image.set(true);
   design.bg_image_path = large_photo();
-  io::PictureStore store;
+  io::PictureStore store = settled_store();
   refresh_through(store, design);
   for (auto _ : state) {
     refresh_through(store, design);
   }
   state.counters["held_MB"] = static_cast<double>(store.held_bytes()) / (1 << 20);
-  state.counters["limit_MB"] = static_cast<double>(io::PictureStore::kDefaultLimit) / (1 << 20);
+  state.counters["limit_MB"] = static_cast<double>(io::PictureStore::default_limit()) / (1 << 20);
+}
+
+// Shape Size steps with the 48-megapixel JPEG as the shape picture: each step asks for a
+// size not met before, so it scales the kept picture once. The goal is one scaling, never
+// a decode; bench/pillow_decode.py gives Pillow's decode and Lanczos of the same file.
+void BM_ShapeSizeStepLargePhoto(benchmark::State& state) {
+  render::DesignSettings design;
+  design.enable_image.set(true);
+  design.shape_image_path = large_photo();
+  io::PictureStore store = settled_store();
+  refresh_through(store, design);
+  int size = 10;
+  for (auto _ : state) {
+    size = size == 55 ? 11 : size + 1;
+    design.shape_size.set(size);
+    const io::PictureStore::Session session(store);
+    benchmark::DoNotOptimize(render::create_image_with_effects({design, session}, 1));
+  }
 }
 
 }  // namespace
@@ -249,18 +267,19 @@ BENCHMARK(BM_RgbaPngBackgroundChanged)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_RgbaPngDecodeOnce)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargeFileUnchanged)
-    ->ArgName("by_digest")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("height")
+    ->Arg(1536)
+    ->Arg(6144)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargeBackgroundScaleOnly)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
-BENCHMARK(BM_LargeDesignFilesRead)
-    ->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_LargeDesignFilesChecked)
+    ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_LargePhotoStored)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ShapeSizeStepLargePhoto)->Unit(benchmark::kMillisecond)->Iterations(45);
 BENCHMARK(BM_StoreLimitHolds)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace zev::bench

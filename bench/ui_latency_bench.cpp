@@ -11,8 +11,13 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "bench_designs.h"
 #include "bench_files.h"
@@ -115,9 +120,7 @@ void BM_SliderToCanvasLargeDesign(benchmark::State& state) {
       state, [](render::DesignSettings& design) { use_large_design(design, bench_files().photo); });
 }
 
-// A 48-megapixel JPEG background, too large for the picture store to keep whole: it
-// keeps the file's bytes and the background's scaled result, and every step reads and
-// compares the file. The goal is under 16 ms a step.
+// A 48-megapixel JPEG background. The goal is under 16 ms a step.
 void BM_SliderToCanvasLargePhoto(benchmark::State& state) {
   time_slider_to_canvas(state, [](render::DesignSettings& design) {
     design.use_bg_image.set(true);
@@ -125,10 +128,34 @@ void BM_SliderToCanvasLargePhoto(benchmark::State& state) {
   });
 }
 
+// A large PNG background, unchanged while the slider moves: an uncompressed noisy one of
+// 44 or 90 MB (argument: its side), or a 100-megapixel one. The goal is under 16 ms a
+// step whatever the file's size. The file is left to age past the time the picture store
+// waits before it trusts a file's identity, as a user's files have.
+void BM_SliderToCanvasLargePng(benchmark::State& state) {
+  const auto side = static_cast<std::uint32_t>(state.range(0));
+  const std::string path = bench_files().folder + "/large_background.png";
+  write_rgba_png(path, side, side, side < 10000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  time_slider_to_canvas(state, [&](render::DesignSettings& design) {
+    design.use_bg_image.set(true);
+    design.bg_image_path = path;
+  });
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+  std::filesystem::remove(path);
+}
+
 BENCHMARK(BM_SliderToCanvasDefaultDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SliderToCanvasPictureDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SliderToCanvasLargeDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SliderToCanvasLargePhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SliderToCanvasLargePng)
+    ->ArgName("side")
+    ->Arg(3390)
+    ->Arg(4850)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace zev::bench

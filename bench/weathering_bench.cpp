@@ -8,13 +8,13 @@
 #include <array>
 
 #include "bench_files.h"
-#include "io/picture_reader.h"
 #include "render/alpha_wear.h"
 #include "render/composite.h"
 #include "render/design_settings.h"
 #include "render/dirt_table.h"
 #include "render/pipeline.h"
 #include "statistics.h"
+#include "support/picture_reader.h"
 
 namespace zev::bench {
 namespace {

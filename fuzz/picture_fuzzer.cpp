@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "io/picture_file.h"
+#include "io/picture_decode.h"
 #include "base/error.h"
 #include "render/pipeline.h"
 #include "support/fake_pictures.h"

@@ -12,11 +12,11 @@
 #include <functional>
 #include <vector>
 
+#include "base/error.h"
+#include "base/in_quotes.h"
 #include "io/file_replace.h"
 #include "io/regular_file.h"
 #include "render/colour.h"
-#include "base/error.h"
-#include "base/in_quotes.h"
 
 namespace zev::io {
 namespace {

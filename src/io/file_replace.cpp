@@ -32,10 +32,17 @@ std::string whole(const fs::path& folder) {
                : platform::utf8_of(shown);
 }
 
+// Why no file could be created in `folder`.
 std::string describe(const std::error_code& error, const fs::path& folder) {
   const std::string shown = in_quotes(whole(folder));
-  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+  std::error_code ignored;
+  const bool folder_exists = fs::is_directory(folder.empty() ? fs::path(".") : folder, ignored);
+  if ((error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) &&
+      !folder_exists) {
     return "the folder " + shown + " does not exist";
+  }
+  if (error == std::errc::no_such_file_or_directory) {
+    return "no file can be created in the folder " + shown + " (" + error.message() + ")";
   }
   if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
     return "no permission to write in the folder " + shown;
@@ -60,7 +67,9 @@ std::string temporary_name(const std::string& name) {
   }
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string temporary = "." + name.substr(0, keep) + "~";
+  std::string temporary(1, '.');
+  temporary.append(name, 0, keep);
+  temporary += '~';
   for (int i = 0; i < 6; ++i) {
     temporary += kLetters[QRandomGenerator::global()->bounded(int{sizeof kLetters - 1})];
   }
@@ -98,7 +107,10 @@ void replace_file(const std::string& path, const QByteArray& bytes) {
     fail(path, link.failure);
   }
   const fs::path& target = link.path;
-  if (target.filename().empty() || target.filename() == "." || target.filename() == "..") {
+  if (target.filename().empty()) {
+    fail(path, "a file name cannot end with a folder separator");
+  }
+  if (target.filename() == "." || target.filename() == "..") {
     fail(path, "it is a folder");
   }
   std::error_code error;
@@ -115,7 +127,11 @@ void replace_file(const std::string& path, const QByteArray& bytes) {
   if (error) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
-    fail(path, describe(error, target.parent_path()));
+    // The folder took the temporary file, so what refused is the target itself (an
+    // immutable or protected file).
+    fail(path, error == std::errc::permission_denied || error == std::errc::operation_not_permitted
+                   ? "the file cannot be replaced (" + error.message() + ")"
+                   : describe(error, target.parent_path()));
   }
 }
 

@@ -14,11 +14,10 @@
 #include <span>
 #include <vector>
 
+#include "base/error.h"
 #include "io/exif_orientation.h"
-#include "io/picture_file.h"
 #include "io/picture_limits.h"
 #include "io/setjmp_step.h"
-#include "base/error.h"
 
 // libjpeg reports errors through a callback that must not return. It jumps back
 // (longjmp) to the step that called libjpeg; no C++ object with a destructor lives in the
@@ -152,15 +151,22 @@ boolean read_app1(j_decompress_ptr info) {
   return TRUE;
 }
 
+// Each scan costs a pass over the whole picture, so the scans are bounded by their work.
 void watch_scans(j_common_ptr common) {
   const auto* info = reinterpret_cast<j_decompress_ptr>(common);
-  if (info->input_scan_number > kMaxJpegScans) {
-    fail_with(session_of(common), "the file has more scans than a picture needs (over 100)");
+  const qint64 pixels = qint64{info->image_width} * info->image_height;
+  if (info->input_scan_number > kMaxJpegScans ||
+      info->input_scan_number * pixels > kMaxJpegScanPixels) {
+    fail_with(session_of(common), "the file has more scans than a picture of its size needs");
   }
 }
 
-[[noreturn]] void fail(const JpegSession& session, const std::string& path) {
+[[noreturn]] void fail(const JpegSession& session, const std::string& path,
+                       const DecodeBudget& budget) {
   std::string cause;
+  if (session.errors.msg_code == JERR_NO_BACKING_STORE) {
+    budget.refuse(path);  // what libjpeg holds went over what is left of the budget
+  }
   if (session.cause != nullptr) {
     cause = session.cause;
   } else if (session.errors.msg_code == JERR_OUT_OF_MEMORY) {
@@ -211,12 +217,12 @@ bool is_jpeg(const QByteArray& start) {
   return start.startsWith("\xFF\xD8");
 }
 
-render::Picture decode_jpeg(QIODevice& content, const std::string& path) {
+render::Picture decode_jpeg(QIODevice& content, const std::string& path, DecodeBudget& budget) {
   content.seek(0);
   JpegSession session(content);
   set_up(session);
   if (!read_header(session)) {
-    fail(session, path);
+    fail(session, path, budget);
   }
   jpeg_decompress_struct& info = session.info;
   const int width = static_cast<int>(info.image_width);
@@ -224,10 +230,13 @@ render::Picture decode_jpeg(QIODevice& content, const std::string& path) {
   if (exceeds_picture_limit(QSize(width, height), 4)) {
     refuse_too_large(path, width, height);
   }
+  DecodeBudget::Share kept(budget, qint64{width} * height * 4, path);
+  // libjpeg's own memory (a progressive file's coefficients) gets what is left.
+  info.mem->max_memory_to_use = static_cast<long>(std::max<qint64>(budget.left(), 1));
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   if (!run_step(session.jump, [&] { jpeg_start_decompress(&info); })) {
-    fail(session, path);
+    fail(session, path, budget);
   }
   const int orientation = session.orientation;
   render::Raster picture = render::Raster::for_overwrite(
@@ -263,8 +272,10 @@ render::Picture decode_jpeg(QIODevice& content, const std::string& path) {
     }
   });
   if (!decoded) {
-    fail(session, path);
+    fail(session, path, budget);
   }
+  // libjpeg's memory goes with the session; the picture's stays taken.
+  kept.keep();
   return render::Picture{std::move(picture), false, render::Opacity::opaque};
 }
 

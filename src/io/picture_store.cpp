@@ -1,14 +1,13 @@
 #include "io/picture_store.h"
 
-#include <QFileInfo>
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
-#include "io/picture_file.h"
-#include "io/picture_reader.h"
 #include "base/error.h"
 #include "base/in_quotes.h"
 #include "render/scaled_picture.h"
@@ -16,18 +15,14 @@
 namespace zev::io {
 namespace {
 
-constexpr std::size_t kDigestCost = sizeof(FileDigest) + 32;
-
 std::size_t pixel_bytes(const render::Raster& raster) {
   return raster.pixels().size() * sizeof(render::Rgba);
 }
 
 struct CostOf {
   std::size_t operator()(const auto& held) const {
-    if constexpr (requires { held.content; }) {
-      const auto* bytes = std::get_if<QByteArray>(&held.content);
-      return (bytes != nullptr ? static_cast<std::size_t>(bytes->size()) : kDigestCost) +
-             pixel_bytes(held.picture->pixels);
+    if constexpr (requires { held.picture; }) {
+      return pixel_bytes(held.picture->pixels);
     } else {
       return pixel_bytes(*held.pixels);
     }
@@ -36,42 +31,33 @@ struct CostOf {
 
 }  // namespace
 
-PictureStore::Reading PictureStore::read(const std::string& path) {
+std::size_t PictureStore::default_limit() {
+  const std::uint64_t quarter = platform::physical_memory() / 4;
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(quarter, kMinLimit, kMaxLimit));
+}
+
+PictureStore::Reading PictureStore::read(const std::string& path, DecodeBudget& budget) {
   if (const auto found = files_.find(path); found != files_.end()) {
     const HeldFile& held = std::get<HeldFile>(*found->second);
-    if (unchanged(held)) {
+    if (held.settled && held.identity == platform::file_identity(path)) {
       touch(found->second);
       return Reading{held, held.picture->pixels.empty() ? nullptr : held.picture};
     }
     drop(found->second);
   }
-  Reading reading = decode_file(path);
+  Reading reading = decode_file(path, budget);
   keep(reading.file, CostOf{}(reading.file));
   return reading;
 }
 
-// A large file is decoded as it is read; the bytes of another are read whole. A large
-// file's bytes read whole (it grew since) go as soon as the picture is decoded.
-PictureStore::Reading PictureStore::decode_file(const std::string& path) const {
-  const bool compared_later = sessions_ == Sessions::many;
-  Reading reading{{path, {}, nullptr}, nullptr};
+// The identity is taken before the file is read: a change while it is read then shows as
+// a changed identity at the next session.
+PictureStore::Reading PictureStore::decode_file(const std::string& path, DecodeBudget& budget) {
+  Reading reading{{path, platform::file_identity(path), false, nullptr}, nullptr};
   HeldFile& held = reading.file;
-  if (QFileInfo(QString::fromStdString(path)).size() > large_file_) {
-    FileDigest digest;
-    reading.whole = std::make_shared<const render::Picture>(
-        decode_picture_file(path, compared_later ? &digest : nullptr));
-    if (compared_later) {
-      held.content = std::move(digest);
-    }
-  } else {
-    QByteArray bytes = read_picture_file(path);
-    reading.whole = std::make_shared<const render::Picture>(decode_picture(bytes, path));
-    if (compared_later && bytes.size() <= large_file_) {
-      held.content = std::move(bytes);
-    } else if (compared_later) {
-      held.content = digest_of(bytes);
-    }
-  }
+  held.settled = held.identity && settled(*held.identity);
+  reading.whole = std::make_shared<const render::Picture>(decode_picture_file(path, budget));
+  ++decodes_;
   held.picture = reading.whole;
   if (CostOf{}(held) > limit_ / 2) {
     held.picture =
@@ -80,31 +66,25 @@ PictureStore::Reading PictureStore::decode_file(const std::string& path) const {
   return reading;
 }
 
-// The pixels of a file kept without them, from the content it was recognised by: the
-// kept bytes themselves, or the file read again and checked against the kept digest.
-render::SharedPicture PictureStore::decode_again(const HeldFile& file) const {
-  if (const auto* bytes = std::get_if<QByteArray>(&file.content)) {
-    return std::make_shared<const render::Picture>(decode_picture(*bytes, file.path));
-  }
-  FileDigest digest;
-  auto whole = std::make_shared<const render::Picture>(decode_picture_file(file.path, &digest));
-  if (const auto* kept = std::get_if<FileDigest>(&file.content); kept && *kept != digest) {
+// The pixels of a file kept without them, decoded again from the file when it still has
+// the identity it had.
+render::SharedPicture PictureStore::decode_again(const HeldFile& file, DecodeBudget& budget) {
+  if (!file.identity || platform::file_identity(file.path) != file.identity) {
     refuse_picture(file.path, "it changed while it was read");
   }
-  return whole;
+  ++decodes_;
+  return std::make_shared<const render::Picture>(decode_picture_file(file.path, budget));
 }
 
-// Whether the file at the held path still has the held content. Kept bytes are compared
-// a piece at a time as the file is read, so an unchanged file is never copied whole; a
-// changed one is read again to be decoded.
-bool PictureStore::unchanged(const HeldFile& held) const {
-  if (const auto* digest = std::get_if<FileDigest>(&held.content)) {
-    return digest_picture_file(held.path) == *digest;
-  }
-  if (const auto* kept = std::get_if<QByteArray>(&held.content)) {
-    return picture_file_holds(held.path, *kept);
-  }
-  return false;
+// Whether a file with these times can change again without changing them: not while the
+// clock may still be within the tick that gave them (file systems keep times of a coarse
+// clock, and some keep seconds only).
+bool PictureStore::settled(const platform::FileIdentity& identity) const {
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  const std::int64_t newest = std::max(identity.modified, identity.changed);
+  return now - newest >= settled_.count();
 }
 
 render::SharedRaster PictureStore::kept_scaled(const ScaledKey& key) {
@@ -183,14 +163,14 @@ void PictureStore::drop_least_recent_until_within_limit() {
 }
 
 bool PictureStore::Session::exists(const std::string& path) const {
-  return PictureReader().exists(path);
+  return platform::names_something(path);
 }
 
 render::SharedPicture PictureStore::Session::read(const std::string& path) const {
   if (const auto found = read_.find(path); found != read_.end()) {
     return found->second.file.picture;
   }
-  Reading reading = store_.read(path);
+  Reading reading = store_.read(path, budget_);
   render::SharedPicture picture = reading.file.picture;
   read_.emplace(path, std::move(reading));
   return picture;
@@ -217,7 +197,7 @@ const render::Picture& PictureStore::Session::whole(const render::SharedPicture&
   for (auto& [path, reading] : read_) {
     if (reading.file.picture == picture) {
       if (reading.whole == nullptr) {
-        reading.whole = store_.decode_again(reading.file);
+        reading.whole = store_.decode_again(reading.file, budget_);
       }
       return *reading.whole;
     }

@@ -1,50 +1,44 @@
 #pragma once
 // The picture store: decoded pictures and scaled results kept between renders, so that
-// a refresh decodes and scales only what it has not seen before. It never trusts what
-// it keeps: every session reads each file that the design uses from disk again (the
-// whole file, not its times, which some file systems keep to the second) and reuses a
-// decoded picture only when the file's bytes equal the bytes it was decoded from. A
-// file that changed, vanished, became a folder or unreadable therefore behaves exactly
-// as without a store: it shows with its new content, or fails with the same message.
+// a refresh decodes and scales only what it has not seen before. A refresh never reads
+// a kept file to know that it is unchanged: it compares the file's identity (device,
+// file number, size, modification and status-change times, platform/platform.h) with the
+// one it had when it was decoded, which costs the same for every file size. Any write,
+// rename, replacement or restore from a backup changes the identity, so a file that
+// changed, vanished, became a folder or unreadable behaves exactly as without a store: it
+// shows with its new content, or fails with the same message. A file whose times are too
+// recent to tell a later change within the same clock tick is not trusted: it is decoded
+// again until they have settled.
 //
 // A session is the picture source of one refresh, one export render or one zev-render
 // run. It reads each file once, at its first use, and hands out that picture to every
-// later use in the session, so the three renders of a refresh show the same file.
-// Measured (bench/store_bench.cpp): reading a file and comparing it with the kept bytes a
-// piece at a time costs about 0.16 ms per megabyte, 1.4 ms for the 9 MB of the largest
-// benchmark design. Read at every use, its files would be read 3 to 6 times each per
-// refresh; read once per session, the whole refresh takes about 2 ms.
+// later use in the session, so the three renders of a refresh show the same file. The
+// pictures that a session decodes share one memory budget (io::DecodeBudget).
 //
-// Large files (above 64 MB by default) are never held whole: a large picture file is
-// decoded as it is read, a piece at a time (io/file_stream.h), and only the digest of its
-// bytes is kept (io/file_digest.h). A later session reads it a piece at a time again and
-// compares digests. That costs about 1.5 ms per megabyte, ten times the byte comparison
-// (BM_LargeFileUnchanged: 37 against 3.7 ms for 24 MB), so every file up to 64 MB, the
-// most that a picture's bytes may take beside its pixels, keeps its bytes and the faster
-// comparison. A store of one session (zev-render's) compares nothing later: it keeps no
-// bytes and hashes nothing.
+// Memory: one least-recently-used limit over the decoded and scaled pixels, a share of
+// the machine's memory (default_limit()). A picture too large to keep whole, whose pixels
+// take more than half the limit, is kept without them (render::Picture::without_pixels),
+// with its identity and its scaled results; a session that needs a scaled result not kept
+// decodes the picture again, once, and holds its pixels until the session ends. Scaled
+// results are kept only for pictures that are kept, and go with them. The weight tables
+// that scaling makes are kept apart, under their own few megabytes
+// (render/scale_kernels.h): a changed picture scaled to a size met before reuses them.
 //
-// Memory: one least-recently-used limit over the kept file bytes, decoded pixels and
-// scaled pixels. A picture too large to keep whole, whose bytes and pixels take more than
-// half the limit (a 48-megapixel photo under the default limit), is kept without its
-// pixels (render::Picture::without_pixels): the store keeps its file's bytes or digest,
-// checked at every session as for any file, and its scaled results. A session that needs
-// a scaled result not kept decodes the picture again, once, and holds its pixels until
-// the session ends. Scaled results are kept only for pictures that are kept, and go with
-// them. The weight tables that scaling makes are kept apart, under their own few
-// megabytes (render/scale_kernels.h): a changed picture scaled to a size met before
-// reuses them.
+// Goals, measured by bench/store_bench.cpp: the file checks of a refresh take the same
+// time for every file size, and a slider step with a large background costs no decode.
 //
 // One thread, like the rest of the program: neither class locks anything.
 
-#include <QByteArray>
+#include <chrono>
 #include <cstddef>
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
-#include "io/file_digest.h"
+#include "io/picture_decode.h"
+#include "platform/platform.h"
 #include "render/picture_source.h"
 #include "render/scale_kernels.h"
 #include "render/scaled_picture.h"
@@ -53,22 +47,30 @@ namespace zev::io {
 
 class PictureStore {
  public:
-  static constexpr std::size_t kDefaultLimit = std::size_t{256} << 20;
-  static constexpr qint64 kDefaultLargeFile = qint64{64} << 20;
+  // A quarter of the machine's memory, at least 256 MB (what a small machine spares) and
+  // at most 2 GB. The pictures that one design decodes take at most the decode budget
+  // (1 GB), so 2 GB keeps them whole, and those of the design before, on any machine
+  // with 8 GB or more.
+  static std::size_t default_limit();
+  static constexpr std::size_t kMinLimit = std::size_t{256} << 20;
+  static constexpr std::size_t kMaxLimit = std::size_t{2} << 30;
+  // How old a file's times must be for its identity to tell every later change: a write
+  // after that gets other times even on the coarsest file systems in use (FAT keeps
+  // modification times to 2 s; Linux stamps times from a clock that ticks every few ms).
+  static constexpr std::chrono::nanoseconds kDefaultSettled = std::chrono::seconds(2);
 
   class Session;
-  enum class Sessions { many, one };
 
-  // Files larger than `large_file` bytes are decoded as they are read and recognised by
-  // their digest.
-  explicit PictureStore(std::size_t limit_bytes = kDefaultLimit,
-                        qint64 large_file = kDefaultLargeFile, Sessions sessions = Sessions::many)
-      : limit_(limit_bytes), large_file_(large_file), sessions_(sessions) {}
+  explicit PictureStore(std::size_t limit_bytes = default_limit(),
+                        std::chrono::nanoseconds settled = kDefaultSettled)
+      : limit_(limit_bytes), settled_(settled) {}
   PictureStore(const PictureStore&) = delete;
   PictureStore& operator=(const PictureStore&) = delete;
 
-  // File bytes and pixels kept now; never more than the limit.
+  // Pixels kept now; never more than the limit.
   std::size_t held_bytes() const { return held_; }
+  // How many pictures the store has decoded since it was made.
+  int decodes() const { return decodes_; }
 
  private:
   struct ScaledKey {
@@ -86,8 +88,8 @@ class PictureStore {
   };
   struct HeldFile {
     std::string path;
-    // The bytes, a large file's digest, or nothing in a store of one session.
-    std::variant<std::monostate, QByteArray, FileDigest> content;
+    std::optional<platform::FileIdentity> identity;  // as it was before it was decoded
+    bool settled = false;           // its times were old enough to tell every later change
     render::SharedPicture picture;  // whole, or without its pixels when too large to keep whole
   };
   // A file as a session has it: what the session hands out, and the picture's pixels
@@ -103,13 +105,13 @@ class PictureStore {
   using Entry = std::variant<HeldFile, HeldScaled>;
   using Position = std::list<Entry>::iterator;
 
-  Reading read(const std::string& path);
-  Reading decode_file(const std::string& path) const;
-  render::SharedPicture decode_again(const HeldFile& file) const;
+  Reading read(const std::string& path, DecodeBudget& budget);
+  Reading decode_file(const std::string& path, DecodeBudget& budget);
+  render::SharedPicture decode_again(const HeldFile& file, DecodeBudget& budget);
   render::SharedRaster kept_scaled(const ScaledKey& key);
   void keep_scaled(const ScaledKey& key, const render::SharedRaster& pixels);
 
-  bool unchanged(const HeldFile& held) const;
+  bool settled(const platform::FileIdentity& identity) const;
   bool holds(const render::Picture* picture) const;
   void keep(Entry entry, std::size_t cost);
   void touch(Position position);
@@ -118,9 +120,9 @@ class PictureStore {
   void drop_least_recent_until_within_limit();
 
   std::size_t limit_;
-  qint64 large_file_;
-  Sessions sessions_;
+  std::chrono::nanoseconds settled_;
   std::size_t held_ = 0;
+  int decodes_ = 0;
   std::list<Entry> entries_;  // most recently used first
   std::map<std::string, Position> files_;
   std::map<ScaledKey, Position> scaled_;
@@ -129,7 +131,8 @@ class PictureStore {
 
 class PictureStore::Session final : public render::PictureSource {
  public:
-  explicit Session(PictureStore& store) : store_(store) {}
+  explicit Session(PictureStore& store, qint64 budget_bytes = DecodeBudget::kRefreshBytes)
+      : store_(store), budget_(budget_bytes) {}
 
   bool exists(const std::string& path) const override;
   render::SharedPicture read(const std::string& path) const override;
@@ -140,6 +143,7 @@ class PictureStore::Session final : public render::PictureSource {
   const render::Picture& whole(const render::SharedPicture& picture) const;
 
   PictureStore& store_;
+  mutable DecodeBudget budget_;
   mutable std::map<std::string, Reading> read_;
 };
 

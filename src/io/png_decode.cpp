@@ -6,11 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/error.h"
 #include "io/exif_orientation.h"
-#include "io/picture_file.h"
 #include "io/picture_limits.h"
 #include "io/setjmp_step.h"
-#include "base/error.h"
 
 // libpng reports errors through a callback that must not return: it jumps back (longjmp)
 // to the step that called libpng. No C++ object with a destructor lives in the frames
@@ -162,7 +161,7 @@ bool is_png(const QByteArray& start) {
   return start.startsWith("\x89PNG\r\n\x1a\n");
 }
 
-render::Picture decode_png(QIODevice& content, const std::string& path) {
+render::Picture decode_png(QIODevice& content, const std::string& path, DecodeBudget& budget) {
   content.seek(0);
   PngSession session(content);
   session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, on_error, on_warning);
@@ -189,6 +188,11 @@ render::Picture decode_png(QIODevice& content, const std::string& path) {
   if (exceeds_picture_limit(QSize(layout.width, layout.height), 4)) {
     refuse_too_large(path, layout.width, layout.height);
   }
+  // A picture turned upright is copied once more.
+  const qint64 bytes = qint64{layout.width} * layout.height * 4;
+  DecodeBudget::Share kept(budget, bytes, path);
+  const DecodeBudget::Share turned(budget, layout.orientation == 1 ? 0 : bytes, path);
+  kept.keep();
   render::Raster pixels = render::Raster::for_overwrite(layout.width, layout.height);
   session.height = static_cast<png_uint_32>(layout.height);
   const bool decoded = run_step(png_jmpbuf(session.png), [&] {

@@ -12,6 +12,7 @@
 #include <QIODevice>
 #include <string>
 
+#include "io/picture_decode.h"
 #include "render/picture_source.h"
 
 namespace zev::io {
@@ -19,8 +20,8 @@ namespace zev::io {
 // Whether picture bytes starting with `start` are a PNG file (they start with its signature).
 bool is_png(const QByteArray& start);
 
-// Decodes the PNG file in `content`, read from its start. Throws zev::Error naming `path`
-// and the cause.
-render::Picture decode_png(QIODevice& content, const std::string& path);
+// Decodes the PNG file in `content`, read from its start; its pixels stay taken from
+// `budget`. Throws zev::Error naming `path` and the cause.
+render::Picture decode_png(QIODevice& content, const std::string& path, DecodeBudget& budget);
 
 }  // namespace zev::io

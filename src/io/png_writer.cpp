@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "io/file_replace.h"
 #include "base/error.h"
 #include "base/in_quotes.h"
+#include "io/file_replace.h"
 
 namespace zev::io {
 namespace {

@@ -1,12 +1,10 @@
 #include "io/regular_file.h"
 
 #include <QFile>
-#include <algorithm>
-#include <cstring>
 
-#include "platform/platform.h"
 #include "base/error.h"
 #include "base/in_quotes.h"
+#include "platform/platform.h"
 
 namespace zev::io {
 
@@ -74,28 +72,6 @@ QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const st
   const QByteArray bytes = file.read(file.size());
   check_read(file, path, what);
   return bytes;
-}
-
-bool regular_file_holds(const std::string& path, const QByteArray& bytes, qint64 max_bytes,
-                        const std::string& what) {
-  QFile file;
-  open_regular_file(file, path, max_bytes, what);
-  if (file.size() != bytes.size()) {
-    return false;
-  }
-  constexpr qint64 kPieceBytes = qint64{256} << 10;
-  QByteArray piece(static_cast<qsizetype>(std::min(kPieceBytes, file.size())), Qt::Uninitialized);
-  for (qint64 offset = 0; offset < bytes.size();) {
-    const qint64 read =
-        file.read(piece.data(), std::min<qint64>(piece.size(), bytes.size() - offset));
-    check_read(file, path, what);
-    if (read <= 0 || std::memcmp(piece.constData(), bytes.constData() + offset,
-                                 static_cast<std::size_t>(read)) != 0) {
-      return false;  // it ended early or differs: it changed
-    }
-    offset += read;
-  }
-  return true;
 }
 
 }  // namespace zev::io

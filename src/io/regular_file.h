@@ -17,11 +17,6 @@ namespace zev::io {
 // names the role of the file in messages: "picture" or "design file".
 QByteArray read_regular_file(const std::string& path, qint64 max_bytes, const std::string& what);
 
-// Whether the file at `path` holds exactly `bytes`, compared a piece at a time as it is
-// read, so that an unchanged file is never copied whole. Refused in the same cases.
-bool regular_file_holds(const std::string& path, const QByteArray& bytes, qint64 max_bytes,
-                        const std::string& what);
-
 // Why something of `type` is refused where a regular file was expected: "it is a folder,
 // not a picture file", "the file does not exist". `what` names the file's role: "picture",
 // "design file", "regular".

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -90,6 +91,26 @@ bool names_something(const std::string& path);
 // waited on, and reported by its type; a path that names nothing has type not_found, one
 // that cannot be reached type unknown and the reason in `failure`.
 OpenResult open_for_reading(QFile& file, const std::string& path);
+
+// What tells one state of a file from another without reading it. Any write, rename,
+// replacement or restore changes at least one of these: the status-change time moves
+// even when a program puts the old modification time back. Times are in nanoseconds
+// since 1970 (UTC), as fine as the file system keeps them.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;  // the inode, or the Windows file index
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;  // status change (POSIX ctime; Windows ChangeTime)
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the regular file that `path` names, a link followed; nothing for
+// anything else or a path that cannot be looked up.
+std::optional<FileIdentity> file_identity(const std::string& path);
+
+// The machine's physical memory in bytes; 0 when the system does not say.
+std::uint64_t physical_memory();
 
 // Creates the file `path`, which must not exist yet (file_exists otherwise), holding
 // `bytes`, flushed to the disk. It gets `permissions` when given, else those of a new

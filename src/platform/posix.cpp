@@ -108,6 +108,25 @@ OpenResult open_for_reading(QFile& file, const std::string& path) {
   return {std::filesystem::file_type::regular, {}};
 }
 
+std::optional<FileIdentity> file_identity(const std::string& path) {
+  struct stat status {};
+  if (holds_nul(path) || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  const auto nanoseconds = [](const timespec& time) {
+    return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+  };
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino), std::int64_t{status.st_size},
+                      nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+}
+
+std::uint64_t physical_memory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_bytes = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && page_bytes > 0 ? std::uint64_t(pages) * std::uint64_t(page_bytes) : 0;
+}
+
 std::error_code create_file(const std::string& path, const QByteArray& bytes,
                             std::optional<std::filesystem::perms> permissions) {
   if (holds_nul(path)) {

@@ -14,8 +14,8 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/platform.h"
 #include "base/error.h"
+#include "platform/platform.h"
 
 namespace zev::platform {
 namespace {
@@ -210,6 +210,35 @@ OpenResult open_for_reading(QFile& file, const std::string& path) {
     return {fs::file_type::regular, file.errorString().toStdString()};
   }
   return {fs::file_type::regular, {}};
+}
+
+std::optional<FileIdentity> file_identity(const std::string& path) {
+  if (holds_nul(path) || names_a_device(path)) {
+    return std::nullopt;
+  }
+  const Handle handle = open_existing(path, FILE_READ_ATTRIBUTES);
+  BY_HANDLE_FILE_INFORMATION information{};
+  FILE_BASIC_INFO times{};
+  if (!handle.valid() || type_of(handle.get()) != fs::file_type::regular ||
+      !::GetFileInformationByHandle(handle.get(), &information) ||
+      !::GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &times, sizeof times)) {
+    return std::nullopt;
+  }
+  // File times count 100 ns from 1601.
+  constexpr std::int64_t kFrom1601To1970 = 116'444'736'000'000'000;
+  const auto nanoseconds = [](std::int64_t ticks) { return (ticks - kFrom1601To1970) * 100; };
+  return FileIdentity{information.dwVolumeSerialNumber,
+                      std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow,
+                      static_cast<std::int64_t>(std::uint64_t{information.nFileSizeHigh} << 32 |
+                                                information.nFileSizeLow),
+                      nanoseconds(times.LastWriteTime.QuadPart),
+                      nanoseconds(times.ChangeTime.QuadPart)};
+}
+
+std::uint64_t physical_memory() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  return ::GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
 }
 
 std::error_code create_file(const std::string& path, const QByteArray& bytes,

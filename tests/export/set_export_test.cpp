@@ -15,9 +15,9 @@
 
 #include "base/error.h"
 #include "export/support_files.h"
-#include "io/picture_reader.h"
 #include "platform/platform.h"
 #include "support/fake_pictures.h"
+#include "support/picture_reader.h"
 #include "support/pixel_checks.h"
 #include "support/stand_in_python.h"
 

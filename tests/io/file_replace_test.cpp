@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -112,6 +113,44 @@ TEST(ReplaceFile, RefusesTargetsThatAreNotRegularFiles) {
   EXPECT_EQ(entries_of(folder.path()),
             (std::vector<std::string>{"folder.png", "link_to_pipe.png", "pipe.png"}));
   EXPECT_TRUE(fs::is_empty(folder.file("folder.png")));
+}
+
+// Each refusal says what is true of the path: a name ending in a separator names no
+// file (whether or not a file of that name exists), a folder that exists but takes no new
+// file is not called missing, and an immutable file is not blamed on its folder.
+TEST(ReplaceFile, RefusalsSayWhatIsTrueOfThePath) {
+  const test::TempFolder folder;
+  std::ofstream(folder.file("file.png")) << "old";
+  struct Case {
+    std::string path;
+    const char* says;
+    const char* never;
+  };
+  std::vector<Case> cases{
+      {folder.file("file.png") + "/", "cannot end with a folder separator", "is a folder"},
+      {folder.file("new.png") + "/", "cannot end with a folder separator", "is a folder"},
+  };
+  if (fs::exists("/proc/self/comm")) {
+    cases.push_back({"/proc/self/comm", "no file can be created in the folder", "does not exist"});
+  }
+  // An immutable file, where the file system and the user can make one.
+  const std::string immutable = folder.file("immutable.png");
+  std::ofstream(immutable) << "old";
+  if (std::system(("chattr +i '" + immutable + "' 2>/dev/null").c_str()) == 0) {
+    cases.push_back({immutable, "the file cannot be replaced", "no permission to write in"});
+  }
+  for (const Case& c : cases) {
+    try {
+      replace_file(c.path, "new content");
+      ADD_FAILURE() << c.path << " was written";
+    } catch (const Error& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.says), std::string::npos) << message;
+      EXPECT_EQ(message.find(c.never), std::string::npos) << message;
+    }
+  }
+  std::system(("chattr -i '" + immutable + "' 2>/dev/null").c_str());
+  EXPECT_EQ(entries_of(folder.path()), (std::vector<std::string>{"file.png", "immutable.png"}));
 }
 
 // The replaced file keeps its permission bits, also ones that keep others out.

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "io/picture_file.h"
+#include "io/picture_decode.h"
 #include "base/error.h"
 #include "support/bmp_files.h"
 #include "support/fake_pictures.h"

@@ -18,7 +18,7 @@
 
 #include "coded_pictures.h"
 #include "io/jpeg_decode.h"
-#include "io/picture_file.h"
+#include "io/picture_decode.h"
 #include "base/error.h"
 #include "support/pixel_checks.h"
 

@@ -1,6 +1,6 @@
 // The picture reader: files decoded by Qt, converted to straight RGBA.
 
-#include "io/picture_reader.h"
+#include "support/picture_reader.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "io/picture_file.h"
+#include "io/picture_decode.h"
 #include "io/picture_limits.h"
 #include "base/error.h"
 #include "support/fake_pictures.h"

@@ -1,6 +1,6 @@
 // The picture store: a file changed on disk in any way behaves at the next session
 // exactly as it does for the plain reader, unchanged files are neither decoded nor
-// scaled again, and what is kept stays within the memory limit.
+// scaled again (known from their identity), and what is kept stays within the limit.
 
 #include "io/picture_store.h"
 
@@ -8,20 +8,25 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <variant>
 
-#include "io/picture_reader.h"
-#include "io/png_writer.h"
 #include "base/error.h"
+#include "io/png_writer.h"
+#include "platform/platform.h"
 #include "render/pipeline.h"
 #include "render/resample.h"
 #include "render/scale_kernels.h"
 #include "render/scaled_picture.h"
 #include "support/fake_pictures.h"
+#include "support/picture_reader.h"
 #include "support/temp_folder.h"
 
 namespace zev::io {
@@ -87,6 +92,25 @@ Outcome scaled_through_store(PictureStore& store, const std::string& path) {
   return scaled_through(PictureStore::Session(store), path);
 }
 
+// 64 x 48 pixels under a limit that does not hold them twice over: a picture too large to
+// keep whole.
+constexpr int kTooLargeWidth = 64;
+constexpr int kTooLargeHeight = 48;
+constexpr std::size_t kTooLargeLimit = kTooLargeWidth * kTooLargeHeight * 4 + 4096;
+
+// A store that trusts a file's identity at once; the tests let the clock move past a
+// file's times before they change it (settle()), as every real edit is.
+constexpr auto kAtOnce = std::chrono::nanoseconds(0);
+
+PictureStore trusting_store(std::size_t limit = PictureStore::default_limit()) {
+  return PictureStore(limit, kAtOnce);
+}
+
+// Lets the coarse clock of file times move on, so that a change made now has other times.
+void settle() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
 struct Change {
   const char* name;
   std::function<void(const std::string& path, const Raster& next)> apply;
@@ -102,9 +126,10 @@ const Change kChanges[] = {
        ASSERT_EQ(fs::file_size(path), length);
        fs::last_write_time(path, before);
      }},
-    {"replaced by rename",
+    {"replaced by rename, same length, old time",
      [](const std::string& path, const Raster& next) {
        save_bmp(next, path + ".new.bmp");
+       fs::last_write_time(path + ".new.bmp", fs::last_write_time(path));
        fs::rename(path + ".new.bmp", path);
      }},
     {"damaged in place",
@@ -122,87 +147,74 @@ const Change kChanges[] = {
 };
 
 // After each change, a new session gives what the plain reader gives: the new picture
-// (scaled from the new pixels too), or the very same error message; whether the store
-// kept the file's bytes or, as for a large file, only their digest.
+// (scaled from the new pixels too), or the very same error message; for a picture kept
+// whole and for one kept without its pixels.
 TEST(PictureStore, ChangedFileBehavesAsWithoutAStore) {
-  const Raster first = gradient(12, 9, 1);
-  const Raster next = gradient(12, 9, 2);
-  for (const qint64 digest_above : {PictureStore::kDefaultLargeFile, qint64{0}}) {
+  const Raster first = gradient(kTooLargeWidth, kTooLargeHeight, 1);
+  const Raster next = gradient(kTooLargeWidth, kTooLargeHeight, 2);
+  for (const std::size_t limit : {PictureStore::default_limit(), kTooLargeLimit}) {
     for (const Change& change : kChanges) {
-      SCOPED_TRACE(std::string(change.name) + (digest_above == 0 ? ", kept by digest" : ""));
+      const bool whole = limit != kTooLargeLimit;
+      SCOPED_TRACE(std::string(change.name) + (whole ? "" : ", kept without its pixels"));
       if (change.root_ignores && ::geteuid() == 0) {
         continue;
       }
       const test::TempFolder folder;
       const std::string path = folder.file("picture.bmp");
       save_bmp(first, path);
-      PictureStore store(PictureStore::kDefaultLimit, digest_above);
-      ASSERT_EQ(std::get<Raster>(through_store(store, path)), first);
+      PictureStore store = trusting_store(limit);
       ASSERT_TRUE(std::holds_alternative<Raster>(scaled_through_store(store, path)));
+      ASSERT_EQ(PictureStore::Session(store).read(path)->pixels.empty(), !whole);
+      ASSERT_EQ(store.decodes(), 1);
+      settle();
 
       change.apply(path, next);
 
       const Outcome plain = through(PictureReader(), path);
-      EXPECT_EQ(through_store(store, path), plain);
+      if (whole) {
+        EXPECT_EQ(through_store(store, path), plain);
+      }
+      EXPECT_EQ(scaled_through_store(store, path), scaled_through(PictureReader(), path));
       if (const auto* pixels = std::get_if<Raster>(&plain)) {
         EXPECT_EQ(*pixels, next);
-        EXPECT_EQ(std::get<Raster>(scaled_through_store(store, path)),
-                  render::scale_lanczos(next, 5, 4));
-      } else {
-        EXPECT_TRUE(std::holds_alternative<std::string>(scaled_through_store(store, path)));
       }
     }
   }
 }
 
-// A file larger than the threshold is kept as its digest, not its bytes, and an unchanged
-// one is still recognised: the same picture, not decoded again. A change to its last
-// byte, past the first piece that a digest reads, shows. A file of exactly the threshold
-// keeps its bytes.
-TEST(PictureStore, LargeFileIsRecognisedByItsDigest) {
+// A file restored from a backup, its old bytes and times put back, shows its old picture
+// again after it had changed.
+TEST(PictureStore, FileRestoredFromABackupShowsAgain) {
   const test::TempFolder folder;
   const std::string path = folder.file("picture.bmp");
-  save_bmp(gradient(700, 500, 1), path);
-  const auto file_bytes = static_cast<qint64>(fs::file_size(path));
-  ASSERT_GT(file_bytes, qint64{1} << 20);
-  const std::size_t pixels = 700 * 500 * 4;
-  for (const qint64 digest_above : {file_bytes - 1, file_bytes}) {
-    SCOPED_TRACE("digest above " + std::to_string(digest_above) + " bytes");
-    PictureStore store(PictureStore::kDefaultLimit, digest_above);
-    const auto picture = PictureStore::Session(store).read(path);
-    if (digest_above < file_bytes) {
-      EXPECT_LT(store.held_bytes(), pixels + 100);
-    } else {
-      EXPECT_EQ(store.held_bytes(), pixels + static_cast<std::size_t>(file_bytes));
-    }
-    EXPECT_EQ(PictureStore::Session(store).read(path), picture);
-
-    const auto before = fs::last_write_time(path);
-    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-    file.seekp(file_bytes - 1);
-    file.put('\x5a');
-    file.close();
-    fs::last_write_time(path, before);
-    const auto changed = PictureStore::Session(store).read(path);
-    EXPECT_NE(changed->pixels, picture->pixels);
-    EXPECT_EQ(changed->pixels, PictureReader().read(path)->pixels);
-    save_bmp(gradient(700, 500, 1), path);
-  }
+  const std::string backup = folder.file("backup.bmp");
+  save_bmp(gradient(12, 9, 1), path);
+  fs::copy_file(path, backup);
+  fs::last_write_time(backup, fs::last_write_time(path));
+  PictureStore store = trusting_store();
+  ASSERT_EQ(through_store(store, path), Outcome(gradient(12, 9, 1)));
+  settle();
+  save_bmp(gradient(12, 9, 2), path);
+  ASSERT_EQ(through_store(store, path), Outcome(gradient(12, 9, 2)));
+  settle();
+  fs::copy_file(backup, path, fs::copy_options::overwrite_existing);
+  fs::last_write_time(path, fs::last_write_time(backup));
+  EXPECT_EQ(through_store(store, path), Outcome(gradient(12, 9, 1)));
 }
 
-// A store of one session (zev-render's) keeps no digest of a large file: no later session
-// can take its picture for the file's, which is decoded again.
-TEST(PictureStore, StoreOfOneSessionNeverReusesALargeFileLater) {
+// A file is taken as unchanged from its identity only once its times are old enough to
+// tell a later change: one written just now is decoded again at every session until then.
+TEST(PictureStore, FileWithRecentTimesIsDecodedAgain) {
   const test::TempFolder folder;
   const std::string path = folder.file("picture.bmp");
-  save_bmp(gradient(40, 30, 1), path);
-  PictureStore store(PictureStore::kDefaultLimit, 100, PictureStore::Sessions::one);
-  const PictureStore::Session session(store);
-  const auto picture = session.read(path);
-  EXPECT_EQ(session.read(path), picture);
-  const auto later = PictureStore::Session(store).read(path);
-  EXPECT_NE(later, picture);
-  EXPECT_EQ(later->pixels, picture->pixels);
+  save_bmp(gradient(6, 6, 1), path);
+  for (const auto settled : {kAtOnce, std::chrono::nanoseconds(std::chrono::hours(1))}) {
+    PictureStore store(PictureStore::default_limit(), settled);
+    for (int session = 0; session < 3; ++session) {
+      EXPECT_EQ(through_store(store, path), Outcome(gradient(6, 6, 1)));
+    }
+    EXPECT_EQ(store.decodes(), settled == kAtOnce ? 1 : 3);
+  }
 }
 
 // A file that comes back after a failure shows again: the failure left nothing stale.
@@ -210,21 +222,23 @@ TEST(PictureStore, FileRepairedAfterAFailureShows) {
   const test::TempFolder folder;
   const std::string path = folder.file("picture.bmp");
   save_bmp(gradient(6, 6, 1), path);
-  PictureStore store;
+  PictureStore store = trusting_store();
   through_store(store, path);
+  settle();
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "damaged";
   EXPECT_TRUE(std::holds_alternative<std::string>(through_store(store, path)));
+  settle();
   save_bmp(gradient(6, 6, 1), path);
   EXPECT_EQ(through_store(store, path), Outcome(gradient(6, 6, 1)));
 }
 
-// Unchanged bytes give back the picture and the scaled results already made, across
+// An unchanged file gives back the picture and the scaled results already made, across
 // sessions; another size, another way of scaling or other rows are results of their own.
 TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   const test::TempFolder folder;
   const std::string path = folder.file("picture.png");
   write_png(gradient(20, 10, 3), path);
-  PictureStore store;
+  PictureStore store = trusting_store();
   const auto picture = PictureStore::Session(store).read(path);
   const auto scaled = render::read_scaled(PictureStore::Session(store), path, 7, 5);
 
@@ -237,6 +251,7 @@ TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   EXPECT_NE(by_palette, scaled);
   EXPECT_EQ(*other_size, render::scale_lanczos(picture->pixels, 5, 7));
   EXPECT_EQ(*by_palette, render::scale_palette_by_nearest(*picture, 7, 5));
+  EXPECT_EQ(store.decodes(), 1);
 
   // Rows of one size are results of their own too.
   const auto rows = [&](int first) {
@@ -259,9 +274,10 @@ TEST(PictureStore, SessionReadsEachFileOnce) {
   const test::TempFolder folder;
   const std::string path = folder.file("picture.bmp");
   save_bmp(gradient(6, 6, 1), path);
-  PictureStore store;
+  PictureStore store = trusting_store();
   const PictureStore::Session session(store);
   const auto picture = session.read(path);
+  settle();
   save_bmp(gradient(6, 6, 2), path);
   EXPECT_EQ(session.read(path), picture);
   EXPECT_EQ(through_store(store, path), Outcome(gradient(6, 6, 2)));
@@ -293,8 +309,8 @@ TEST(PictureStore, RendersEqualThoseOfThePlainReader) {
   const PictureReader reader;
   // The default limit keeps both pictures whole; the smaller one keeps the shared picture
   // without its pixels, so that its results come from decoding it again.
-  for (const std::size_t limit : {PictureStore::kDefaultLimit, std::size_t{300} << 10}) {
-    PictureStore store(limit);
+  for (const std::size_t limit : {PictureStore::default_limit(), std::size_t{300} << 10}) {
+    PictureStore store = trusting_store(limit);
     for (int refresh = 0; refresh < 2; ++refresh) {
       const PictureStore::Session session(store);
       for (int columns = 1; columns <= 3; ++columns) {
@@ -305,11 +321,51 @@ TEST(PictureStore, RendersEqualThoseOfThePlainReader) {
       }
     }
     EXPECT_EQ(PictureStore::Session(store).read(shared)->pixels.empty(),
-              limit != PictureStore::kDefaultLimit);
+              limit != PictureStore::default_limit());
   }
 }
 
-// Least recently used pictures go first, and the kept bytes never exceed the limit.
+// The pictures that one session decodes share its budget: the one that goes over is
+// refused, named; a later session that finds the others kept decodes only that one.
+TEST(PictureStore, PicturesOfASessionShareOneBudget) {
+  const test::TempFolder folder;
+  std::vector<std::string> paths;
+  for (unsigned i = 0; i < 3; ++i) {
+    paths.push_back(folder.file("slot" + std::to_string(i) + ".bmp"));
+    save_bmp(gradient(40, 30, i), paths.back());
+  }
+  constexpr qint64 kOne = 40 * 30 * 4;
+  PictureStore store = trusting_store();
+  {
+    const PictureStore::Session session(store, 2 * kOne + kOne / 2);
+    session.read(paths[0]);
+    session.read(paths[1]);
+    try {
+      session.read(paths[2]);
+      ADD_FAILURE() << "the third picture went over the budget and was decoded";
+    } catch (const Error& error) {
+      EXPECT_NE(std::string(error.what()).find("slot2.bmp"), std::string::npos) << error.what();
+    }
+  }
+  const PictureStore::Session later(store, 2 * kOne + kOne / 2);
+  for (const std::string& path : paths) {
+    EXPECT_FALSE(later.read(path)->pixels.empty()) << path;
+  }
+  EXPECT_EQ(store.decodes(), 3);
+}
+
+// The limit is a share of the machine's memory within its floor and cap.
+TEST(PictureStore, DefaultLimitLiesBetweenItsFloorAndCap) {
+  EXPECT_GE(PictureStore::default_limit(), PictureStore::kMinLimit);
+  EXPECT_LE(PictureStore::default_limit(), PictureStore::kMaxLimit);
+  const std::uint64_t memory = platform::physical_memory();
+  ASSERT_GT(memory, 0U);
+  EXPECT_EQ(
+      PictureStore::default_limit(),
+      std::clamp<std::uint64_t>(memory / 4, PictureStore::kMinLimit, PictureStore::kMaxLimit));
+}
+
+// Least recently used pictures go first, and what is kept never exceeds the limit.
 TEST(PictureStore, KeepsWithinTheLimitDroppingTheLeastRecentlyUsed) {
   const test::TempFolder folder;
   std::vector<std::string> paths;
@@ -317,9 +373,9 @@ TEST(PictureStore, KeepsWithinTheLimitDroppingTheLeastRecentlyUsed) {
     paths.push_back(folder.file("p" + std::to_string(i) + ".bmp"));
     save_bmp(gradient(32, 32, i), paths.back());
   }
-  // Room for two pictures (pixels and file bytes), not three.
-  const std::size_t one = 32 * 32 * 4 + fs::file_size(paths[0]);
-  PictureStore store(2 * one + one / 2);
+  // Room for two pictures, not three.
+  const std::size_t one = 32 * 32 * 4;
+  PictureStore store = trusting_store(2 * one + one / 2);
   const auto p0 = PictureStore::Session(store).read(paths[0]);
   const auto p1 = PictureStore::Session(store).read(paths[1]);
   EXPECT_EQ(PictureStore::Session(store).read(paths[0]), p0);  // p1 is now the least recent
@@ -335,14 +391,8 @@ TEST(PictureStore, KeepsWithinTheLimitDroppingTheLeastRecentlyUsed) {
   EXPECT_LE(store.held_bytes(), 2 * one + one / 2);
 }
 
-// 64 x 48 pixels in a BMP of a little more bytes, under a limit that holds the bytes but
-// not the bytes and the pixels twice over: a picture too large to keep whole.
-constexpr int kTooLargeWidth = 64;
-constexpr int kTooLargeHeight = 48;
-constexpr std::size_t kTooLargeLimit = kTooLargeWidth * kTooLargeHeight * 4 + 4096;
-
-// A picture too large to keep whole is kept without its pixels: the store holds its bytes
-// (or their digest) and its scaled results, so a later session with the file unchanged
+// A picture too large to keep whole is kept without its pixels: the store holds its
+// identity and its scaled results, so a later session with the file unchanged
 // gets the same picture and the same results without a decode; a result not kept is made
 // from the picture decoded again and equals the plain reader's.
 TEST(PictureStore, TooLargePictureKeepsItsScaledResultsWithoutItsPixels) {
@@ -350,10 +400,8 @@ TEST(PictureStore, TooLargePictureKeepsItsScaledResultsWithoutItsPixels) {
   const std::string path = folder.file("large.bmp");
   save_bmp(gradient(kTooLargeWidth, kTooLargeHeight, 1, true), path);
   const render::Picture plain = *PictureReader().read(path);
-  const std::size_t whole_bytes = fs::file_size(path) + plain.pixels.pixels().size() * 4;
-  for (const qint64 digest_above : {PictureStore::kDefaultLargeFile, qint64{0}}) {
-    SCOPED_TRACE(digest_above == 0 ? "kept by digest" : "kept by bytes");
-    PictureStore store(kTooLargeLimit, digest_above);
+  {
+    PictureStore store = trusting_store(kTooLargeLimit);
     const PictureStore::Session first(store);
     const auto picture = first.read(path);
     EXPECT_TRUE(picture->pixels.empty());
@@ -361,7 +409,7 @@ TEST(PictureStore, TooLargePictureKeepsItsScaledResultsWithoutItsPixels) {
     EXPECT_EQ(picture->height(), kTooLargeHeight);
     const auto scaled = render::read_scaled(first, path, 8, 6);
     EXPECT_EQ(*scaled, render::scale_lanczos(plain.pixels, 8, 6));
-    EXPECT_LT(store.held_bytes(), whole_bytes - plain.pixels.pixels().size() * 4 + 8 * 6 * 4 + 1);
+    EXPECT_EQ(store.held_bytes(), std::size_t{8 * 6 * 4});
 
     const PictureStore::Session later(store);
     EXPECT_EQ(later.read(path), picture);
@@ -373,58 +421,23 @@ TEST(PictureStore, TooLargePictureKeepsItsScaledResultsWithoutItsPixels) {
   }
 }
 
-// After each change, the scaled result of a picture kept without its pixels is that of
-// the file's new content, or the plain reader's very error.
-TEST(PictureStore, ChangedTooLargePictureBehavesAsWithoutAStore) {
-  const Raster first = gradient(kTooLargeWidth, kTooLargeHeight, 1);
-  const Raster next = gradient(kTooLargeWidth, kTooLargeHeight, 2);
-  for (const qint64 digest_above : {PictureStore::kDefaultLargeFile, qint64{0}}) {
-    for (const Change& change : kChanges) {
-      SCOPED_TRACE(std::string(change.name) + (digest_above == 0 ? ", kept by digest" : ""));
-      if (change.root_ignores && ::geteuid() == 0) {
-        continue;
-      }
-      const test::TempFolder folder;
-      const std::string path = folder.file("picture.bmp");
-      save_bmp(first, path);
-      PictureStore store(kTooLargeLimit, digest_above);
-      ASSERT_EQ(std::get<Raster>(scaled_through_store(store, path)),
-                render::scale_lanczos(first, 5, 4));
-      ASSERT_TRUE(PictureStore::Session(store).read(path)->pixels.empty());
-
-      change.apply(path, next);
-      EXPECT_EQ(scaled_through_store(store, path), scaled_through(PictureReader(), path));
-    }
-  }
-}
-
 // Within a session, a picture kept without its pixels shows the content that the session
-// recognised: decoded again from the kept bytes, or refused when the file no longer
-// matches the kept digest.
-TEST(PictureStore, PictureWithoutPixelsIsDecodedFromTheContentItsSessionRead) {
+// recognised, or is refused when the file changed since.
+TEST(PictureStore, PictureWithoutPixelsIsRefusedWhenItsFileChangedInItsSession) {
   const test::TempFolder folder;
   const std::string path = folder.file("picture.bmp");
-  const Raster first = gradient(kTooLargeWidth, kTooLargeHeight, 1);
-  for (const qint64 digest_above : {PictureStore::kDefaultLargeFile, qint64{0}}) {
-    SCOPED_TRACE(digest_above == 0 ? "kept by digest" : "kept by bytes");
-    save_bmp(first, path);
-    PictureStore store(kTooLargeLimit, digest_above);
-    scaled_through_store(store, path);
-    const PictureStore::Session session(store);
-    session.read(path);
-    save_bmp(gradient(kTooLargeWidth, kTooLargeHeight, 2), path);
-    const Outcome outcome = [&]() -> Outcome {
-      try {
-        return *render::read_scaled(session, path, 7, 3);
-      } catch (const Error& error) {
-        return std::string(error.what());
-      }
-    }();
-    if (digest_above == 0) {
-      EXPECT_NE(std::get<std::string>(outcome).find("changed"), std::string::npos);
-    } else {
-      EXPECT_EQ(std::get<Raster>(outcome), render::scale_lanczos(first, 7, 3));
-    }
+  save_bmp(gradient(kTooLargeWidth, kTooLargeHeight, 1), path);
+  PictureStore store = trusting_store(kTooLargeLimit);
+  scaled_through_store(store, path);
+  const PictureStore::Session session(store);
+  session.read(path);
+  settle();
+  save_bmp(gradient(kTooLargeWidth, kTooLargeHeight, 2), path);
+  try {
+    render::read_scaled(session, path, 7, 3);
+    ADD_FAILURE() << "a changed file was decoded into the session's picture";
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find("changed"), std::string::npos) << error.what();
   }
 }
 

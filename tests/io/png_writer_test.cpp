@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "io/picture_reader.h"
+#include "support/picture_reader.h"
 #include "base/error.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "io/picture_reader.h"
+#include "support/picture_reader.h"
 #include "io/picture_store.h"
 #include "io/png_writer.h"
 #include "render/design_settings.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "base/error.h"
-#include "io/picture_reader.h"
 #include "render/pipeline.h"
+#include "support/picture_reader.h"
 #include "ui/panel_driver.h"
 #include "ui/preview_canvas.h"
 

@@ -21,12 +21,12 @@
 
 #include "base/error.h"
 #include "base/in_quotes.h"
-#include "io/picture_reader.h"
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
 #include "platform/platform.h"
 #include "render/pipeline.h"
 #include "support/fake_pictures.h"
+#include "support/picture_reader.h"
 #include "support/stand_in_python.h"
 #include "ui/image_preview_generator.h"
 

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "arguments.h"
+#include "base/error.h"
+#include "base/in_quotes.h"
 #include "io/design_file.h"
 #include "io/picture_store.h"
 #include "io/png_writer.h"
 #include "io/set_file_name.h"
 #include "platform/platform.h"
-#include "base/error.h"
-#include "base/in_quotes.h"
 #include "render/pipeline.h"
 
 namespace {
@@ -34,11 +34,9 @@ constexpr int kRefused = 2;
 
 // Renders every image first and writes only when all succeeded. One picture session for
 // the run: each picture file is read and decoded once, and every image shows it as it was
-// then. No later session compares the files, so none is hashed.
+// then.
 void render_and_write(const RenderRequest& request, const zev::render::DesignSettings& design) {
-  zev::io::PictureStore store(zev::io::PictureStore::kDefaultLimit,
-                              zev::io::PictureStore::kDefaultLargeFile,
-                              zev::io::PictureStore::Sessions::one);
+  zev::io::PictureStore store;
   const zev::io::PictureStore::Session pictures(store);
   const zev::render::RenderContext ctx{design, pictures};
   if (request.columns != 0) {
