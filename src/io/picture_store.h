@@ -32,7 +32,7 @@
 // a scaled result not kept decodes the picture again, once, and holds its pixels until
 // the session ends. Scaled results are kept only for pictures that are kept, and go with
 // them. The weight tables that scaling makes are kept apart, under their own few
-// megabytes (render/scale_kernels.h): a changed picture scaled to a size met before
+// megabytes (render/weight_tables.h): a changed picture scaled to a size met before
 // reuses them.
 //
 // One thread, like the rest of the program: neither class locks anything.
@@ -46,7 +46,7 @@
 
 #include "io/file_digest.h"
 #include "render/picture_source.h"
-#include "render/scale_kernels.h"
+#include "render/weight_tables.h"
 #include "render/scaled_picture.h"
 
 namespace zev::io {
@@ -124,7 +124,7 @@ class PictureStore {
   std::list<Entry> entries_;  // most recently used first
   std::map<std::string, Position> files_;
   std::map<ScaledKey, Position> scaled_;
-  render::ScaleKernels kernels_;
+  render::WeightTables weight_tables_;
 };
 
 class PictureStore::Session final : public render::PictureSource {

@@ -30,7 +30,7 @@
 // of full scale; where that could exceed 1/128 (two 8-bit steps), which happens only
 // for reductions by more than about 20, the pass holds wide weights instead: int64
 // weights with as many fraction bits as keep them inside int32 (up to 44), in int64
-// sums, made one window at a time from a sampled table of the kernel, so that any
+// sums, made one window at a time from a sampled table of the weights, so that any
 // reduction factor keeps the Lanczos result. Each pass rounds to the nearest working
 // value; the end result is rounded to 8 bits and clamped to 0..255.
 //
@@ -43,9 +43,9 @@
 // premultiplication, which would be the identity.
 //
 // Speed. The int16 weights of each output pixel cover a window of `taps` source
-// pixels, the same count for the whole axis (padded to whole steps of the kernel,
+// pixels, the same count for the whole axis (padded to whole steps of the weights,
 // kStepTaps) and always inside the picture, so the inner loops run over whole steps
-// without bounds checks. The kernels (resample_kernels.h) multiply pairs of taps, int16
+// without bounds checks. The tables (resample_simd.h) multiply pairs of taps, int16
 // x int16 summed into int32, against weight pairs laid out once per pass; wide weights
 // are multiplied into int64 sums a vector of values at a time. Integer sums that cannot
 // overflow do not depend on their order, so every instruction set gives the same bytes.
@@ -67,9 +67,9 @@
 
 #include "base/error.h"
 #include "render/lanczos_weights.h"
-#include "render/resample_kernels.h"
+#include "render/resample_simd.h"
 #include "render/row_sources.h"
-#include "render/scale_kernels.h"
+#include "render/weight_tables.h"
 
 namespace zev::render {
 namespace {
@@ -87,12 +87,12 @@ constexpr std::int64_t kLimit = 32767;                     // largest working va
 // reversed, are made at once where both are wanted.
 
 // The taps of a wide window made and read at once: 128 KB of weights.
-constexpr int kWidePiece = 16384;
+constexpr int kInt64Piece = 16384;
 
 // The weights of one piece, and the same reversed for the mirror.
 struct PieceWeights {
   explicit PieceWeights(const PassAxis& pass)
-      : weights(static_cast<std::size_t>(std::min(kWidePiece, pass.taps))),
+      : weights(static_cast<std::size_t>(std::min(kInt64Piece, pass.taps))),
         reversed(weights.size()) {}
   std::vector<std::int64_t> weights;
   std::vector<std::int64_t> reversed;
@@ -100,10 +100,10 @@ struct PieceWeights {
 
 // Calls add(first, size, weights, mirrored) with the rounded weights of the window's source
 // pixels [first, first + size), a piece at a time, then once more for the rest that the
-// largest weight takes (WideWindow::Rest); with `with_mirror`, after each also for the
+// largest weight takes (Int64Window::Rest); with `with_mirror`, after each also for the
 // mirror's source pixels [in - first - size, in - first) with the weights reversed.
 template <typename AddPiece>
-void for_each_piece(WideWindow& window, int in, bool with_mirror, PieceWeights& piece,
+void for_each_piece(Int64Window& window, int in, bool with_mirror, PieceWeights& piece,
                     AddPiece add) {
   const auto add_both = [&](int first, int size, const std::int64_t* weights) {
     add(first, size, weights, false);
@@ -112,12 +112,12 @@ void for_each_piece(WideWindow& window, int in, bool with_mirror, PieceWeights& 
       add(in - first - size, size, piece.reversed.data(), true);
     }
   };
-  for (int done = 0; done < window.size(); done += kWidePiece) {
-    const int size = std::min(kWidePiece, window.size() - done);
+  for (int done = 0; done < window.size(); done += kInt64Piece) {
+    const int size = std::min(kInt64Piece, window.size() - done);
     window.rounded_weights(done, size, piece.weights.data());
     add_both(window.first() + done, size, piece.weights.data());
   }
-  const WideWindow::Rest rest = window.rest();
+  const Int64Window::Rest rest = window.rest();
   add_both(window.first() + rest.position, 1, &rest.difference);
 }
 
@@ -180,8 +180,8 @@ Values held_windows_horizontal_pass(Source& src, int first_line, int lines, cons
 // Windows too long to hold all at once are made one window of the first half and its
 // mirror at a time, and the rows read in pieces.
 template <typename Source>
-Values wide_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
-                            std::size_t stride) {
+Values int64_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
+                             std::size_t stride) {
   if (static_cast<std::size_t>(pass.axis.out) * static_cast<std::size_t>(pass.taps) *
           sizeof(std::int64_t) <=
       kHeldWeightBytes) {
@@ -205,7 +205,7 @@ Values wide_horizontal_pass(Source& src, int first_line, int lines, const PassAx
   };
   for (int x = 0; x < (out + 1) / 2; ++x) {
     const int mirror = out - 1 - x;
-    WideWindow window(pass.axis, x, pass.bits);
+    Int64Window window(pass.axis, x, pass.bits);
     sums.clear();
     for_each_piece(window, pass.axis.in, mirror != x, piece,
                    [&](int first, int size, const std::int64_t* weights, bool mirrored) {
@@ -234,7 +234,7 @@ void add_rows(Source& src, int values, int first, int size, const std::int64_t* 
     wide_sums(src.row(first), src.stride, weights, size, values, sums.part());
     sums.add_part(mirrored);
   } else {
-    const int held = std::min(kWidePiece, src.held());
+    const int held = std::min(kInt64Piece, src.held());
     for (int part = 0; part < size; part += held) {
       rows.resize(static_cast<std::size_t>(std::min(held, size - part)));
       for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -250,7 +250,7 @@ void add_rows(Source& src, int values, int first, int size, const std::int64_t* 
 // read for a window and its mirror at once; a source that makes rows as they are asked for
 // keeps the last ones, which serve the next window, so it is read one window at a time.
 template <typename Source>
-Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
+Values int64_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   constexpr bool kInMemory = requires {
     src.stride;
@@ -276,7 +276,7 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
     if (paired(row) && mirror < row) {
       continue;  // made with its mirror
     }
-    WideWindow window(pass.axis, row, pass.bits);
+    Int64Window window(pass.axis, row, pass.bits);
     sums.clear();
     for_each_piece(window, pass.axis.in, paired(row), piece,
                    [&](int first, int size, const std::int64_t* weights, bool mirrored) {
@@ -297,14 +297,14 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
 // `out` pixels, `stride` values apart.
 template <typename Source>
 Values horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
-                       std::size_t stride, ScaleKernels& kernels) {
-  if (!pass.narrow) {
-    return wide_horizontal_pass(src, first_line, lines, pass, stride);
+                       std::size_t stride, WeightTables& tables) {
+  if (!pass.int16_weights) {
+    return int64_horizontal_pass(src, first_line, lines, pass, stride);
   }
   Values dst(stride * static_cast<std::size_t>(lines));
-  const std::shared_ptr<const HorizontalKernel> kernel = kernels.horizontal(pass);
+  const std::shared_ptr<const HorizontalWeights> weights = tables.horizontal(pass);
   for (int y = 0; y < lines; ++y) {
-    horizontal_row(src.row(first_line + y), *kernel,
+    horizontal_row(src.row(first_line + y), *weights,
                    dst.data() + static_cast<std::size_t>(y) * stride);
   }
   return dst;
@@ -314,21 +314,22 @@ Values horizontal_pass(Source& src, int first_line, int lines, const PassAxis& p
 // of the source.
 template <typename Source>
 Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
-                     ScaleKernels& kernels) {
-  if (!pass.narrow) {
-    return wide_vertical_pass(src, values, pass, from, count);
+                     WeightTables& tables) {
+  if (!pass.int16_weights) {
+    return int64_vertical_pass(src, values, pass, from, count);
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   const auto width = static_cast<std::size_t>(values);
   Values dst(width * static_cast<std::size_t>(count));
-  const std::shared_ptr<const VerticalKernel> kernel = kernels.vertical(pass, from, count);
+  const std::shared_ptr<const VerticalWeights> weights = tables.vertical(pass, from, count);
   std::vector<const T*> rows(static_cast<std::size_t>(pass.taps));
   for (int n = 0; n < count; ++n) {
-    const int first = kernel->table.first[static_cast<std::size_t>(n)];
+    const int first = weights->table.first[static_cast<std::size_t>(n)];
     for (int k = 0; k < pass.taps; ++k) {
       rows[static_cast<std::size_t>(k)] = src.row(first + k);
     }
-    vertical_row(rows.data(), *kernel, n, values, dst.data() + static_cast<std::size_t>(n) * width);
+    vertical_row(rows.data(), *weights, n, values,
+                 dst.data() + static_cast<std::size_t>(n) * width);
   }
   return dst;
 }
@@ -341,7 +342,7 @@ struct LineRange {
 
 // The source pixels that the window of output pixel i covers, as its pass reads them.
 LineRange window_reach(const PassAxis& pass, int i) {
-  if (!pass.narrow) {
+  if (!pass.int16_weights) {
     const TapRange taps = taps_with_weight(pass.axis, i);
     return {taps.first, taps.end};
   }
@@ -403,37 +404,37 @@ std::size_t column_read_stride(int values) {
 
 template <typename Source>
 Values horizontal_then_vertical(Source& src, const Plan& plan, std::int64_t max_input,
-                                ScaleKernels& kernels) {
+                                WeightTables& tables) {
   const LineRange lines = rows_read_first(plan);
   const int values = plan.x.out * kChannels;
   const std::size_t stride = column_read_stride(values);
   const Values middle = horizontal_pass(src, lines.first, lines.end - lines.first,
-                                        pass_axis(plan.x, max_input), stride, kernels);
+                                        pass_axis(plan.x, max_input), stride, tables);
   Rows<std::int16_t> rows{middle.data(), stride, lines.first};
   return vertical_pass(rows, values, pass_axis(plan.y, kLimit), plan.rows.first, plan.rows.count,
-                       kernels);
+                       tables);
 }
 
 template <typename Source>
 Values vertical_then_horizontal(Source& src, const Plan& plan, std::int64_t max_input,
-                                ScaleKernels& kernels) {
+                                WeightTables& tables) {
   const Values middle = vertical_pass(src, plan.x.in * kChannels, pass_axis(plan.y, max_input),
-                                      plan.rows.first, plan.rows.count, kernels);
+                                      plan.rows.first, plan.rows.count, tables);
   Rows<std::int16_t> rows{middle.data(), static_cast<std::size_t>(plan.x.in) * kChannels};
   return horizontal_pass(rows, 0, plan.rows.count, pass_axis(plan.x, kLimit),
-                         static_cast<std::size_t>(plan.x.out) * kChannels, kernels);
+                         static_cast<std::size_t>(plan.x.out) * kChannels, tables);
 }
 
 // The passes on 8-bit values, for a picture known to be opaque.
-Values resample_opaque(const Raster& src, const Plan& plan, ScaleKernels& kernels) {
+Values resample_opaque(const Raster& src, const Plan& plan, WeightTables& tables) {
   Rows<std::uint8_t> rows = bytes_of(src);
-  return plan.horizontal_first ? horizontal_then_vertical(rows, plan, 255, kernels)
-                               : vertical_then_horizontal(rows, plan, 255, kernels);
+  return plan.horizontal_first ? horizontal_then_vertical(rows, plan, 255, tables)
+                               : vertical_then_horizontal(rows, plan, 255, tables);
 }
 
 // A wide vertical pass reads each row for several windows in turn: as many of them as
 // fit a few megabytes are kept, so that a narrow picture is premultiplied only once.
-int wide_rows_held(const PassAxis& pass, int width) {
+int int64_rows_held(const PassAxis& pass, int width) {
   constexpr std::size_t kBytes = std::size_t{8} << 20;
   const std::size_t row_bytes = static_cast<std::size_t>(width) * kChannels * sizeof(std::int16_t);
   const std::size_t fit = std::max<std::size_t>(1, std::bit_floor(kBytes / row_bytes));
@@ -442,14 +443,15 @@ int wide_rows_held(const PassAxis& pass, int width) {
 
 // Rows are premultiplied as the first pass reads them; a vertical pass with int16
 // weights holds one window of them at a time.
-Values resample_premultiplied(const Raster& src, const Plan& plan, ScaleKernels& kernels) {
+Values resample_premultiplied(const Raster& src, const Plan& plan, WeightTables& tables) {
   if (plan.horizontal_first) {
     PremultipliedRows rows(src, 1);
-    return horizontal_then_vertical(rows, plan, kPremultipliedOne, kernels);
+    return horizontal_then_vertical(rows, plan, kPremultipliedOne, tables);
   }
   const PassAxis first = pass_axis(plan.y, kPremultipliedOne);
-  PremultipliedRows rows(src, first.narrow ? first.taps : wide_rows_held(first, src.width()));
-  return vertical_then_horizontal(rows, plan, kPremultipliedOne, kernels);
+  PremultipliedRows rows(src,
+                         first.int16_weights ? first.taps : int64_rows_held(first, src.width()));
+  return vertical_then_horizontal(rows, plan, kPremultipliedOne, tables);
 }
 
 // ---------------------------------------------------------------------------------
@@ -511,12 +513,12 @@ Opacity opacity_of(const Raster& pixels) {
 
 Raster scale_lanczos(const Raster& src, int width, int height) {
   check_scale_target(width, height);
-  ScaleKernels kernels;
-  return scale_lanczos_rows(src, width, height, RowWindow{0, height}, opacity_of(src), kernels);
+  WeightTables tables;
+  return scale_lanczos_rows(src, width, height, RowWindow{0, height}, opacity_of(src), tables);
 }
 
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows, Opacity opacity,
-                          ScaleKernels& kernels) {
+                          WeightTables& tables) {
   check_scale_target(width, height);
   assert(rows.first >= 0 && rows.count >= 0 && rows.first + rows.count <= height);
   if (src.width() == width && src.height() == height) {
@@ -530,9 +532,9 @@ Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow ro
   }
   const Plan plan = plan_passes(src, width, height, rows);
   if (opacity == Opacity::opaque) {
-    return from_opaque(resample_opaque(src, plan, kernels), width, rows.count);
+    return from_opaque(resample_opaque(src, plan, tables), width, rows.count);
   }
-  return from_premultiplied(resample_premultiplied(src, plan, kernels), width, rows.count);
+  return from_premultiplied(resample_premultiplied(src, plan, tables), width, rows.count);
 }
 
 }  // namespace zev::render

@@ -11,7 +11,7 @@
 
 namespace zev::render {
 
-class ScaleKernels;  // scale_kernels.h
+class WeightTables;  // weight_tables.h
 
 // Throws zev::Error naming the size when a scaling target's width or height is 0 or
 // below.
@@ -44,6 +44,6 @@ struct RowWindow {
 // which keeps those it makes for later calls. Throws zev::Error when width or height is
 // 0 or below.
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows, Opacity opacity,
-                          ScaleKernels& kernels);
+                          WeightTables& kernels);
 
 }  // namespace zev::render

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "render/raster.h"
-#include "render/resample_kernels.h"
+#include "render/resample_simd.h"
 
 namespace zev::render::lanczos {
 

@@ -30,8 +30,8 @@ struct ScaleRequest {
 };
 
 // The one place where a ScaleRequest turns into pixels, with the weight tables that
-// `kernels` keeps (scale_kernels.h).
-Raster scale_picture(const Picture& picture, const ScaleRequest& request, ScaleKernels& kernels);
+// `tables` keeps (weight_tables.h).
+Raster scale_picture(const Picture& picture, const ScaleRequest& request, WeightTables& tables);
 
 // Converted to RGBA, then scaled with Lanczos (stripe, shape and texture pictures).
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path, int width,

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "render/colour.h"
 #include "base/error.h"
 #include "base/in_quotes.h"
+#include "render/colour.h"
 #include "render/paste.h"
 #include "render/scaled_picture.h"
 #include "render/star_geometry.h"

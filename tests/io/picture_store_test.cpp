@@ -19,7 +19,7 @@
 #include "base/error.h"
 #include "render/pipeline.h"
 #include "render/resample.h"
-#include "render/scale_kernels.h"
+#include "render/weight_tables.h"
 #include "render/scaled_picture.h"
 #include "support/fake_pictures.h"
 #include "support/temp_folder.h"
@@ -248,7 +248,7 @@ TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   const auto bottom = rows(2);
   EXPECT_EQ(rows(0), top);
   EXPECT_NE(bottom, top);
-  render::ScaleKernels kernels;
+  render::WeightTables kernels;
   EXPECT_EQ(*bottom, render::scale_lanczos_rows(picture->pixels, 7, 5, render::RowWindow{2, 3},
                                                 picture->opacity, kernels));
 }

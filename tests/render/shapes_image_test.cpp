@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "render/design_settings.h"
 #include "base/error.h"
+#include "render/design_settings.h"
 #include "render/pipeline.h"
 #include "render/shapes.h"
 #include "shapes_helpers.h"

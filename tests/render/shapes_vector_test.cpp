@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "base/error.h"
 #include "render/design_settings.h"
 #include "render/draw_surface.h"
-#include "base/error.h"
 #include "render/shapes.h"
 #include "shapes_helpers.h"
 #include "support/fake_pictures.h"

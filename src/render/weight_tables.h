@@ -3,10 +3,10 @@
 // table costs a sine per tap, as much as the pass that uses it when a picture is small
 // (a third of scaling 512 x 512 to 40 x 260), and a refresh scales to the same sizes
 // again and again. Whoever scales pictures owns one for as long as the sizes repeat: the
-// picture store for every refresh, a benchmark for its runs. A kernel is laid out for the
+// picture store for every refresh, a benchmark for its runs. A table is laid out for the
 // processor's vector target when it is made, so it is kept under that target too.
 //
-// Bounded by bytes, the least recently used kernel going first; a kernel larger than the
+// Bounded by bytes, the least recently used table going first; a table larger than the
 // whole bound is handed out without being kept. One thread: nothing is locked.
 
 #include <cstddef>
@@ -14,25 +14,25 @@
 #include <memory>
 #include <variant>
 
-#include "render/resample_kernels.h"
+#include "render/resample_simd.h"
 
 namespace zev::render {
 
-class ScaleKernels {
+class WeightTables {
  public:
   static constexpr std::size_t kDefaultLimit = std::size_t{4} << 20;
 
-  explicit ScaleKernels(std::size_t limit_bytes = kDefaultLimit) : limit_(limit_bytes) {}
-  ScaleKernels(const ScaleKernels&) = delete;
-  ScaleKernels& operator=(const ScaleKernels&) = delete;
+  explicit WeightTables(std::size_t limit_bytes = kDefaultLimit) : limit_(limit_bytes) {}
+  WeightTables(const WeightTables&) = delete;
+  WeightTables& operator=(const WeightTables&) = delete;
 
-  // The kernel of every output pixel of a horizontal pass with int16 weights.
-  std::shared_ptr<const lanczos::HorizontalKernel> horizontal(const lanczos::PassAxis& pass);
-  // The kernel of the output rows [from, from + count) of a vertical pass with int16 weights.
-  std::shared_ptr<const lanczos::VerticalKernel> vertical(const lanczos::PassAxis& pass, int from,
-                                                          int count);
+  // The table of every output pixel of a horizontal pass with int16 weights.
+  std::shared_ptr<const lanczos::HorizontalWeights> horizontal(const lanczos::PassAxis& pass);
+  // The table of the output rows [from, from + count) of a vertical pass with int16 weights.
+  std::shared_ptr<const lanczos::VerticalWeights> vertical(const lanczos::PassAxis& pass, int from,
+                                                           int count);
 
-  // Bytes of the kernels kept now; never more than the limit.
+  // Bytes of the tables kept now; never more than the limit.
   std::size_t held_bytes() const { return held_; }
 
  private:
@@ -44,14 +44,14 @@ class ScaleKernels {
     int bits;
     int from;
     int count;
-    int group_taps;  // the layout of a horizontal kernel's weight pairs
+    int group_taps;  // the layout of a horizontal table's weight pairs
     bool operator==(const Key&) const = default;
   };
-  using Kernel = std::variant<std::shared_ptr<const lanczos::HorizontalKernel>,
-                              std::shared_ptr<const lanczos::VerticalKernel>>;
+  using Table = std::variant<std::shared_ptr<const lanczos::HorizontalWeights>,
+                             std::shared_ptr<const lanczos::VerticalWeights>>;
   struct Kept {
     Key key;
-    Kernel kernel;
+    Table table;
     std::size_t bytes;
   };
 

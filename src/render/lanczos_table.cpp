@@ -1,4 +1,4 @@
-#include "render/sampled_kernel.h"
+#include "render/lanczos_table.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,8 +7,8 @@
 
 #include "render/lanczos_weights.h"
 
-#ifndef ZEV_RENDER_SAMPLED_KERNEL_ROUNDING
-#define ZEV_RENDER_SAMPLED_KERNEL_ROUNDING
+#ifndef ZEV_RENDER_LANCZOS_TABLE_ROUNDING
+#define ZEV_RENDER_LANCZOS_TABLE_ROUNDING
 namespace zev::render::lanczos {
 // What rounding a window's taps needs: the samples (value and step to the next, side by
 // side), the distance numerator of the first tap and the step between taps.
@@ -24,7 +24,7 @@ struct Rounding {
 #endif
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "render/sampled_kernel.cpp"
+#define HWY_TARGET_INCLUDE "render/lanczos_table.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 

@@ -1,9 +1,9 @@
-#include "render/resample_kernels.h"
+#include "render/resample_simd.h"
 
 #include <utility>
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "render/resample_kernels.cpp"
+#define HWY_TARGET_INCLUDE "render/resample_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -76,8 +76,8 @@ int GroupTaps() {
 }
 
 template <typename T>
-void horizontal(const T* src, const HorizontalKernel& kernel, std::int16_t* dst) {
-  const AxisTable& table = kernel.table;
+void horizontal(const T* src, const HorizontalWeights& weights, std::int16_t* dst) {
+  const AxisTable& table = weights.table;
   const int shift = shift_for<T>(table.bits);
   const int outputs = static_cast<int>(table.first.size());
   for (int x = 0; x < outputs; ++x) {
@@ -90,9 +90,9 @@ void horizontal(const T* src, const HorizontalKernel& kernel, std::int16_t* dst)
 }
 
 template <typename T>
-void vertical(const T* const* rows, const VerticalKernel& kernel, int n, int values,
+void vertical(const T* const* rows, const VerticalWeights& weights, int n, int values,
               std::int16_t* dst) {
-  const AxisTable& table = kernel.table;
+  const AxisTable& table = weights.table;
   vertical_values(rows, window_weights(table, n), table.taps, shift_for<T>(table.bits), dst, 0,
                   values);
 }
@@ -175,19 +175,19 @@ int GroupTaps() {
 // A step of G = lanes / 2 taps loads two vectors, a (taps 0 to G / 2 - 1) and b (the
 // rest), and interleaves them within each 128-bit block: block j of the lower half then
 // holds the channels of taps 2j and 2j + G / 2 side by side, the upper half those of taps
-// 2j + 1 and 2j + 1 + G / 2. horizontal_kernel lays out the weight pairs to match.
+// 2j + 1 and 2j + 1 + G / 2. horizontal_weights lays out the weight pairs to match.
 template <typename T>
-void horizontal(const T* src, const HorizontalKernel& kernel, std::int16_t* dst) {
+void horizontal(const T* src, const HorizontalWeights& weights, std::int16_t* dst) {
   const D16 d16;
   const D32 d32;
   const hn::FixedTag<std::int32_t, 4> d4;
-  const AxisTable& table = kernel.table;
+  const AxisTable& table = weights.table;
   const int shift = shift_for<T>(table.bits);
   const auto lanes = static_cast<int>(hn::Lanes(d16));
   const int group = lanes / 2;
   const int groups = table.taps / group;
   const int outputs = static_cast<int>(table.first.size());
-  const std::int32_t* pairs = kernel.pairs.data();
+  const std::int32_t* pairs = weights.pairs.data();
   for (int x = 0; x < outputs; ++x) {
     const T* pixels = window_pixels(src, table, x);
     V32 sum_a = hn::Zero(d32);
@@ -218,16 +218,16 @@ void horizontal(const T* src, const HorizontalKernel& kernel, std::int16_t* dst)
 // the interleaved halves hold values 0-3 and 4-7, which the saturating pack puts back in
 // order.
 template <typename T>
-void vertical(const T* const* rows, const VerticalKernel& kernel, int n, int values,
+void vertical(const T* const* rows, const VerticalWeights& weights, int n, int values,
               std::int16_t* dst) {
   const D16 d16;
   const D32 d32;
   const auto lanes = static_cast<int>(hn::Lanes(d16));
-  const AxisTable& table = kernel.table;
+  const AxisTable& table = weights.table;
   const int taps = table.taps;
   const int shift = shift_for<T>(table.bits);
   const std::int32_t* pairs =
-      kernel.pairs.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>((taps + 1) / 2);
+      weights.pairs.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>((taps + 1) / 2);
   int v = 0;
   for (; v + 2 * lanes <= values; v += 2 * lanes) {
     V32 sum[4] = {hn::Zero(d32), hn::Zero(d32), hn::Zero(d32), hn::Zero(d32)};
@@ -334,19 +334,19 @@ void Premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
 
 #endif  // ZEV_SIMD_PLAIN
 
-void HorizontalRow8(const std::uint8_t* src, const HorizontalKernel& kernel, std::int16_t* dst) {
-  horizontal(src, kernel, dst);
+void HorizontalRow8(const std::uint8_t* src, const HorizontalWeights& weights, std::int16_t* dst) {
+  horizontal(src, weights, dst);
 }
-void HorizontalRow16(const std::int16_t* src, const HorizontalKernel& kernel, std::int16_t* dst) {
-  horizontal(src, kernel, dst);
+void HorizontalRow16(const std::int16_t* src, const HorizontalWeights& weights, std::int16_t* dst) {
+  horizontal(src, weights, dst);
 }
-void VerticalRow8(const std::uint8_t* const* rows, const VerticalKernel& kernel, int n, int values,
-                  std::int16_t* dst) {
-  vertical(rows, kernel, n, values, dst);
+void VerticalRow8(const std::uint8_t* const* rows, const VerticalWeights& weights, int n,
+                  int values, std::int16_t* dst) {
+  vertical(rows, weights, n, values, dst);
 }
-void VerticalRow16(const std::int16_t* const* rows, const VerticalKernel& kernel, int n, int values,
-                   std::int16_t* dst) {
-  vertical(rows, kernel, n, values, dst);
+void VerticalRow16(const std::int16_t* const* rows, const VerticalWeights& weights, int n,
+                   int values, std::int16_t* dst) {
+  vertical(rows, weights, n, values, dst);
 }
 void StrideSums8(const std::uint8_t* first, std::size_t stride, const std::int64_t* weights,
                  int taps, int values, std::int64_t* sums) {
@@ -390,10 +390,10 @@ int horizontal_group_taps() {
 // Per step of G taps: the pairs of the lower interleaved half, block j holding taps 2j
 // and 2j + G / 2 (in each of its four lanes), then those of the upper half, taps 2j + 1
 // and 2j + 1 + G / 2.
-HorizontalKernel horizontal_kernel(AxisTable table) {
-  HorizontalKernel kernel{std::move(table), horizontal_group_taps(), {}};
-  const AxisTable& t = kernel.table;
-  const int group = kernel.group_taps;
+HorizontalWeights horizontal_weights(AxisTable table) {
+  HorizontalWeights weights{std::move(table), horizontal_group_taps(), {}};
+  const AxisTable& t = weights.table;
+  const int group = weights.group_taps;
   const int outputs = static_cast<int>(t.first.size());
   for (int x = 0; x < outputs && group > 0; ++x) {
     const std::int16_t* w = t.weights.data() + static_cast<std::size_t>(x) * t.taps;
@@ -401,40 +401,40 @@ HorizontalKernel horizontal_kernel(AxisTable table) {
       for (int half = 0; half < 2; ++half) {
         for (int j = 0; j < group / 4; ++j) {
           const int tap = g + 2 * j + half;
-          kernel.pairs.insert(kernel.pairs.end(), 4, weight_pair(w[tap], w[tap + group / 2]));
+          weights.pairs.insert(weights.pairs.end(), 4, weight_pair(w[tap], w[tap + group / 2]));
         }
       }
     }
   }
-  return kernel;
+  return weights;
 }
 
-VerticalKernel vertical_kernel(AxisTable table) {
-  VerticalKernel kernel{std::move(table), {}};
-  const AxisTable& t = kernel.table;
+VerticalWeights vertical_weights(AxisTable table) {
+  VerticalWeights weights{std::move(table), {}};
+  const AxisTable& t = weights.table;
   const int outputs = static_cast<int>(t.first.size());
   for (int n = 0; n < outputs; ++n) {
     const std::int16_t* w = t.weights.data() + static_cast<std::size_t>(n) * t.taps;
     for (int k = 0; k < t.taps; k += 2) {
-      kernel.pairs.push_back(weight_pair(w[k], k + 1 < t.taps ? w[k + 1] : std::int16_t{0}));
+      weights.pairs.push_back(weight_pair(w[k], k + 1 < t.taps ? w[k + 1] : std::int16_t{0}));
     }
   }
-  return kernel;
+  return weights;
 }
 
-void horizontal_row(const std::uint8_t* src, const HorizontalKernel& kernel, std::int16_t* dst) {
-  ZEV_SIMD_CALL(HorizontalRow8)(src, kernel, dst);
+void horizontal_row(const std::uint8_t* src, const HorizontalWeights& weights, std::int16_t* dst) {
+  ZEV_SIMD_CALL(HorizontalRow8)(src, weights, dst);
 }
-void horizontal_row(const std::int16_t* src, const HorizontalKernel& kernel, std::int16_t* dst) {
-  ZEV_SIMD_CALL(HorizontalRow16)(src, kernel, dst);
+void horizontal_row(const std::int16_t* src, const HorizontalWeights& weights, std::int16_t* dst) {
+  ZEV_SIMD_CALL(HorizontalRow16)(src, weights, dst);
 }
-void vertical_row(const std::uint8_t* const* rows, const VerticalKernel& kernel, int n, int values,
-                  std::int16_t* dst) {
-  ZEV_SIMD_CALL(VerticalRow8)(rows, kernel, n, values, dst);
+void vertical_row(const std::uint8_t* const* rows, const VerticalWeights& weights, int n,
+                  int values, std::int16_t* dst) {
+  ZEV_SIMD_CALL(VerticalRow8)(rows, weights, n, values, dst);
 }
-void vertical_row(const std::int16_t* const* rows, const VerticalKernel& kernel, int n, int values,
-                  std::int16_t* dst) {
-  ZEV_SIMD_CALL(VerticalRow16)(rows, kernel, n, values, dst);
+void vertical_row(const std::int16_t* const* rows, const VerticalWeights& weights, int n,
+                  int values, std::int16_t* dst) {
+  ZEV_SIMD_CALL(VerticalRow16)(rows, weights, n, values, dst);
 }
 void wide_sums(const std::uint8_t* first, std::size_t stride, const std::int64_t* weights, int taps,
                int values, std::int64_t* sums) {
