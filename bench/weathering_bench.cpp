@@ -9,11 +9,9 @@
 
 #include "bench_files.h"
 #include "io/picture_reader.h"
-#include "render/alpha_wear.h"
-#include "render/composite.h"
 #include "render/design_settings.h"
-#include "render/dirt_table.h"
 #include "render/pipeline.h"
+#include "render/weathering.h"
 #include "statistics.h"
 
 namespace zev::bench {
