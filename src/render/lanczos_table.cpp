@@ -35,7 +35,7 @@ namespace zev::render::lanczos {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-#if !ZEV_SIMD_PLAIN
+#if ZEV_SIMD_VECTORS
 // The values and the steps of the samples at `below`: pairs loaded 128 bits at a time and
 // unpacked (one gather each would cost more).
 template <class D, class VI>
@@ -56,14 +56,12 @@ void load_samples(D d, const double* samples, VI below, hn::Vec<D>& value, hn::V
 }
 #endif
 
-// Rounds the first taps of a window, a vector at a time, with the operations of the plain
-// loop (round_plain below) on each lane; returns how many it did, their sum in `sum`.
-int RoundVectors(const Rounding& job, int count, std::int64_t* out, std::int64_t* sum) {
-#if ZEV_SIMD_PLAIN
-  (void)job, (void)count, (void)out;
-  *sum = 0;
-  return 0;
-#else
+// Rounds the `count` taps of a window into `out` and returns their sum: a vector of taps
+// at a time, then the rest one at a time, with the same operations on each.
+std::int64_t RoundWeights(const Rounding& job, int count, std::int64_t* out) {
+  int k = 0;
+  std::int64_t sum = 0;
+#if ZEV_SIMD_VECTORS
   const hn::CappedTag<double, 4> d;
   const hn::RebindToSigned<decltype(d)> di;
   const hn::Rebind<std::int32_t, decltype(d)> d32;
@@ -80,7 +78,6 @@ int RoundVectors(const Rounding& job, int count, std::int64_t* out, std::int64_t
   auto numerators = hn::Add(hn::Set(d, job.first_numerator), hn::Mul(hn::Iota(d, 0.0), step));
   const auto advance = hn::Mul(hn::Set(d, static_cast<double>(lanes)), step);
   auto total = hn::Zero(di);
-  int k = 0;
   for (; k + lanes <= count; k += lanes) {
     const auto position = hn::Min(hn::Mul(hn::Abs(numerators), to_sample), last);
     // Not negative: truncation is the floor.
@@ -96,9 +93,21 @@ int RoundVectors(const Rounding& job, int count, std::int64_t* out, std::int64_t
     total = hn::Add(total, weight);
     numerators = hn::Add(numerators, advance);
   }
-  *sum = hn::GetLane(hn::SumOfLanes(di, total));
-  return k;
+  sum = hn::GetLane(hn::SumOfLanes(di, total));
 #endif
+  for (; k < count; ++k) {
+    const double numerator = job.first_numerator + static_cast<double>(k) * job.step;
+    const double position = std::min(std::fabs(numerator) * job.to_sample, job.last);
+    const auto below = static_cast<int>(position);
+    const double* sample = job.samples + 2 * below;
+    const double scaled =
+        (sample[0] + (position - static_cast<double>(below)) * sample[1]) * job.scale + 0.5;
+    const auto whole = static_cast<std::int64_t>(scaled);
+    // floor(scaled), without a branch that the signs of the lobes would make unpredictable.
+    out[k] = whole - static_cast<std::int64_t>(static_cast<double>(whole) > scaled);
+    sum += out[k];
+  }
+  return sum;
 }
 
 }  // namespace HWY_NAMESPACE
@@ -165,25 +174,6 @@ class Interpolation {
 // number below 3 * 2^33 in magnitude.
 double numerator_at(const KernelLine& line, int j) {
   return static_cast<double>(line.step * j + line.offset);
-}
-
-// Taps [from, count) of the window, one at a time.
-std::int64_t round_plain(const KernelLine& line, int first, int from, int count, double scale,
-                         std::int64_t* out) {
-  const Interpolation kernel(line);
-  const auto step = static_cast<double>(line.step);
-  double numerator = numerator_at(line, first + from);
-  std::int64_t sum = 0;
-  for (int k = from; k < count; ++k, numerator += step) {
-    const double scaled = kernel.at(numerator) * scale + 0.5;
-    const auto whole = static_cast<std::int64_t>(scaled);
-    // floor(scaled), without a branch that the signs of the lobes would make unpredictable.
-    const std::int64_t weight =
-        whole - static_cast<std::int64_t>(static_cast<double>(whole) > scaled);
-    out[k] = weight;
-    sum += weight;
-  }
-  return sum;
 }
 
 // The interpolated values of `count` taps on one side of the centre, from the nearest
@@ -256,7 +246,7 @@ KernelSummary summarise_kernel(const KernelLine& line, int first, int count) {
   return summary;
 }
 
-ZEV_SIMD_EXPORT(RoundVectors);
+HWY_EXPORT(RoundWeights);
 
 std::int64_t round_kernel(const KernelLine& line, int first, int count, double scale,
                           std::int64_t* out) {
@@ -264,9 +254,7 @@ std::int64_t round_kernel(const KernelLine& line, int first, int count, double s
   const Rounding job{
       &kernel.samples()->value,       kernel.last(), kernel.to_sample(), numerator_at(line, first),
       static_cast<double>(line.step), scale};
-  std::int64_t sum = 0;
-  const int done = ZEV_SIMD_CALL(RoundVectors)(job, count, out, &sum);
-  return sum + round_plain(line, first, done, count, scale, out);
+  return HWY_DYNAMIC_DISPATCH(RoundWeights)(job, count, out);
 }
 
 }  // namespace zev::render::lanczos

@@ -80,211 +80,90 @@ constexpr std::int64_t kPremultipliedOne = 255 * 255 / 4;  // alpha 255, premult
 constexpr std::int64_t kLimit = 32767;                     // largest working value a pass reads
 
 // ---------------------------------------------------------------------------------
-// Wide passes: int64 weights made one window at a time and a piece at a time, each piece
-// read from every line while its weights are in the cache. The sums are exact, so the
-// order of pieces and lines does not matter. Windows of millions of taps spend much of
-// their time on their weights: a window and its mirror, which has the same weights
-// reversed, are made at once where both are wanted.
+// Passes with int64 weights: made one window at a time and a piece at a time, each piece
+// read from every line while its weights are in the cache, so that memory stays bounded
+// for windows of millions of taps (a picture one pixel high and millions wide, or the
+// reverse). The sums are exact, so the order of pieces and lines does not matter.
 
-// The taps of a wide window made and read at once: 128 KB of weights.
+// The taps of an int64 window made and read at once: 128 KB of weights.
 constexpr int kInt64Piece = 16384;
 
-// The weights of one piece, and the same reversed for the mirror.
-struct PieceWeights {
-  explicit PieceWeights(const PassAxis& pass)
-      : weights(static_cast<std::size_t>(std::min(kInt64Piece, pass.taps))),
-        reversed(weights.size()) {}
-  std::vector<std::int64_t> weights;
-  std::vector<std::int64_t> reversed;
-};
-
-// Calls add(first, size, weights, mirrored) with the rounded weights of the window's source
-// pixels [first, first + size), a piece at a time, then once more for the rest that the
-// largest weight takes (Int64Window::Rest); with `with_mirror`, after each also for the
-// mirror's source pixels [in - first - size, in - first) with the weights reversed.
+// Calls add(first, size, weights) with the rounded weights of the window's source pixels
+// [first, first + size), a piece at a time into `piece`, then once more for the rest that
+// the largest weight takes (Int64Window::Rest).
 template <typename AddPiece>
-void for_each_piece(Int64Window& window, int in, bool with_mirror, PieceWeights& piece,
-                    AddPiece add) {
-  const auto add_both = [&](int first, int size, const std::int64_t* weights) {
-    add(first, size, weights, false);
-    if (with_mirror) {
-      std::reverse_copy(weights, weights + size, piece.reversed.begin());
-      add(in - first - size, size, piece.reversed.data(), true);
-    }
-  };
+void for_each_piece(const PassAxis& pass, int i, std::vector<std::int64_t>& piece, AddPiece add) {
+  Int64Window window(pass.axis, i, pass.bits);
+  piece.resize(static_cast<std::size_t>(std::min(kInt64Piece, window.size())));
   for (int done = 0; done < window.size(); done += kInt64Piece) {
     const int size = std::min(kInt64Piece, window.size() - done);
-    window.rounded_weights(done, size, piece.weights.data());
-    add_both(window.first() + done, size, piece.weights.data());
+    window.rounded_weights(done, size, piece.data());
+    add(window.first() + done, size, piece.data());
   }
   const Int64Window::Rest rest = window.rest();
-  add_both(window.first() + rest.position, 1, &rest.difference);
-}
-
-// The sums of a window and of its mirror, `values` of each.
-class PairSums {
- public:
-  explicit PairSums(std::size_t values) : sums_(values), mirror_sums_(values), part_(values) {}
-  void clear() {
-    std::fill(sums_.begin(), sums_.end(), 0);
-    std::fill(mirror_sums_.begin(), mirror_sums_.end(), 0);
-  }
-  // Where a part's sums go before add_part() adds them.
-  std::int64_t* part() { return part_.data(); }
-  void add_part(bool mirrored) {
-    std::vector<std::int64_t>& into = mirrored ? mirror_sums_ : sums_;
-    for (std::size_t v = 0; v < into.size(); ++v) {
-      into[v] += part_[v];
-    }
-  }
-  const std::vector<std::int64_t>& sums(bool mirrored) const {
-    return mirrored ? mirror_sums_ : sums_;
-  }
-
- private:
-  std::vector<std::int64_t> sums_;
-  std::vector<std::int64_t> mirror_sums_;
-  std::vector<std::int64_t> part_;
-};
-
-// The weights of all windows of a horizontal pass are held when they take no more.
-constexpr std::size_t kHeldWeightBytes = std::size_t{4} << 20;
-
-// Horizontal with every window held: each row is read once, in order.
-template <typename Source>
-Values held_windows_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
-                                    std::size_t stride) {
-  using T = std::remove_cvref_t<decltype(*src.row(0))>;
-  const int shift = shift_for<T>(pass.bits);
-  Values dst(stride * static_cast<std::size_t>(lines));
-  std::vector<FixedWindow<std::int64_t>> windows;
-  for (int x = 0; x < pass.axis.out; ++x) {
-    windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits));
-  }
-  for (int y = 0; y < lines; ++y) {
-    const T* row = src.row(first_line + y);
-    std::int16_t* line = dst.data() + static_cast<std::size_t>(y) * stride;
-    for (const FixedWindow<std::int64_t>& window : windows) {
-      std::int64_t sums[kChannels];
-      wide_sums(row + static_cast<std::size_t>(window.first) * kChannels, kChannels,
-                window.weights.data(), static_cast<int>(window.weights.size()), kChannels, sums);
-      for (const std::int64_t sum : sums) {
-        *line++ = to_working(sum, shift);
-      }
-    }
-  }
-  return dst;
+  add(window.first() + rest.position, 1, &rest.difference);
 }
 
 // Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
-// Windows too long to hold all at once are made one window of the first half and its
-// mirror at a time, and the rows read in pieces.
 template <typename Source>
 Values int64_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
                              std::size_t stride) {
-  if (static_cast<std::size_t>(pass.axis.out) * static_cast<std::size_t>(pass.taps) *
-          sizeof(std::int64_t) <=
-      kHeldWeightBytes) {
-    return held_windows_horizontal_pass(src, first_line, lines, pass, stride);
-  }
   using T = std::remove_cvref_t<decltype(*src.pixels(0, 0, 0))>;
-  const int out = pass.axis.out;
   const int shift = shift_for<T>(pass.bits);
   Values dst(stride * static_cast<std::size_t>(lines));
-  PieceWeights piece(pass);
-  PairSums sums(static_cast<std::size_t>(lines) * kChannels);
-  const auto put = [&](int x, bool mirrored) {
-    const std::vector<std::int64_t>& from = sums.sums(mirrored);
+  std::vector<std::int64_t> piece;
+  std::vector<std::int64_t> sums(static_cast<std::size_t>(lines) * kChannels);
+  std::vector<const T*> taps;
+  for (int x = 0; x < pass.axis.out; ++x) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for_each_piece(pass, x, piece, [&](int first, int size, const std::int64_t* weights) {
+      taps.resize(static_cast<std::size_t>(size));
+      for (int y = 0; y < lines; ++y) {
+        const T* pixels = src.pixels(first_line + y, first, size);
+        for (std::size_t k = 0; k < taps.size(); ++k) {
+          taps[k] = pixels + k * kChannels;
+        }
+        wide_sums(taps.data(), weights, size, kChannels, sums.data() + y * kChannels);
+      }
+    });
     for (int y = 0; y < lines; ++y) {
       std::int16_t* pixel = dst.data() + static_cast<std::size_t>(y) * stride +
                             static_cast<std::size_t>(x) * kChannels;
       for (int c = 0; c < kChannels; ++c) {
-        pixel[c] = to_working(from[static_cast<std::size_t>(y * kChannels + c)], shift);
+        pixel[c] = to_working(sums[static_cast<std::size_t>(y * kChannels + c)], shift);
       }
-    }
-  };
-  for (int x = 0; x < (out + 1) / 2; ++x) {
-    const int mirror = out - 1 - x;
-    Int64Window window(pass.axis, x, pass.bits);
-    sums.clear();
-    for_each_piece(window, pass.axis.in, mirror != x, piece,
-                   [&](int first, int size, const std::int64_t* weights, bool mirrored) {
-                     for (int y = 0; y < lines; ++y) {
-                       wide_sums(src.pixels(first_line + y, first, size), kChannels, weights, size,
-                                 kChannels, sums.part() + y * kChannels);
-                     }
-                     sums.add_part(mirrored);
-                   });
-    put(x, false);
-    if (mirror != x) {
-      put(mirror, true);
     }
   }
   return dst;
 }
 
-// Adds the source rows [first, first + size) under `weights` into `sums`: in place where the
-// source holds its rows in memory, else `held` rows at a time, as many as a source that
-// makes rows as they are asked for keeps valid at once.
-// `rows` is room for the row pointers, kept by the caller across windows.
-template <typename Source, typename T>
-void add_rows(Source& src, int values, int first, int size, const std::int64_t* weights,
-              PairSums& sums, bool mirrored, std::vector<const T*>& rows) {
-  if constexpr (requires { src.stride; }) {
-    wide_sums(src.row(first), src.stride, weights, size, values, sums.part());
-    sums.add_part(mirrored);
-  } else {
-    const int held = std::min(kInt64Piece, src.held());
-    for (int part = 0; part < size; part += held) {
-      rows.resize(static_cast<std::size_t>(std::min(held, size - part)));
-      for (std::size_t k = 0; k < rows.size(); ++k) {
-        rows[k] = src.row(first + part + static_cast<int>(k));
-      }
-      wide_sums(rows.data(), weights + part, static_cast<int>(rows.size()), values, sums.part());
-      sums.add_part(mirrored);
-    }
-  }
-}
-
-// Vertical: output rows [from, from + count) of `values` values each. Rows in memory are
-// read for a window and its mirror at once; a source that makes rows as they are asked for
-// keeps the last ones, which serve the next window, so it is read one window at a time.
+// Vertical: output rows [from, from + count) of `values` values each, the rows of a window
+// asked for at most `held` at a time, as many as a source that makes rows as they are
+// asked for keeps valid at once.
 template <typename Source>
 Values int64_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
-  constexpr bool kInMemory = requires {
-    src.stride;
-  };
   const int shift = shift_for<T>(pass.bits);
   const auto width = static_cast<std::size_t>(values);
+  const int held = std::min(kInt64Piece, src.held());
   Values dst(width * static_cast<std::size_t>(count));
-  const auto put = [&](int row, const std::vector<std::int64_t>& sums) {
-    std::int16_t* line = dst.data() + static_cast<std::size_t>(row - from) * width;
+  std::vector<std::int64_t> piece;
+  std::vector<std::int64_t> sums(width);
+  std::vector<const T*> rows;
+  for (int n = 0; n < count; ++n) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for_each_piece(pass, from + n, piece, [&](int first, int size, const std::int64_t* weights) {
+      for (int part = 0; part < size; part += held) {
+        rows.resize(static_cast<std::size_t>(std::min(held, size - part)));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+          rows[k] = src.row(first + part + static_cast<int>(k));
+        }
+        wide_sums(rows.data(), weights + part, static_cast<int>(rows.size()), values, sums.data());
+      }
+    });
+    std::int16_t* line = dst.data() + static_cast<std::size_t>(n) * width;
     for (std::size_t v = 0; v < width; ++v) {
       line[v] = to_working(sums[v], shift);
-    }
-  };
-  const auto paired = [&](int row) {
-    const int mirror = pass.axis.out - 1 - row;
-    return kInMemory && mirror != row && mirror >= from && mirror < from + count;
-  };
-  PieceWeights piece(pass);
-  PairSums sums(width);
-  std::vector<const T*> rows;
-  for (int row = from; row < from + count; ++row) {
-    const int mirror = pass.axis.out - 1 - row;
-    if (paired(row) && mirror < row) {
-      continue;  // made with its mirror
-    }
-    Int64Window window(pass.axis, row, pass.bits);
-    sums.clear();
-    for_each_piece(window, pass.axis.in, paired(row), piece,
-                   [&](int first, int size, const std::int64_t* weights, bool mirrored) {
-                     add_rows(src, values, first, size, weights, sums, mirrored, rows);
-                   });
-    put(row, sums.sums(false));
-    if (paired(row)) {
-      put(mirror, sums.sums(true));
     }
   }
   return dst;

@@ -1,5 +1,6 @@
 #include "render/resample_simd.h"
 
+#include <cassert>
 #include <utility>
 
 #undef HWY_TARGET_INCLUDE
@@ -14,26 +15,6 @@ namespace zev::render::lanczos {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The four channel sums of the taps [from, to) of one horizontal window.
-template <typename T>
-void add_taps(const T* pixels, const std::int16_t* weights, int from, int to,
-              std::int32_t sum[kChannels]) {
-  for (int k = from; k < to; ++k) {
-    for (int c = 0; c < kChannels; ++c) {
-      sum[c] += weights[k] * static_cast<std::int32_t>(pixels[k * kChannels + c]);
-    }
-  }
-}
-
-// One pixel's premultiplied working values, alpha as 255 * alpha: (v * a + 2) >> 2.
-void premultiply_pixel(Rgba p, std::int16_t* out) {
-  const unsigned a = p.a;
-  out[0] = static_cast<std::int16_t>((p.r * a + 2) >> 2);
-  out[1] = static_cast<std::int16_t>((p.g * a + 2) >> 2);
-  out[2] = static_cast<std::int16_t>((p.b * a + 2) >> 2);
-  out[3] = static_cast<std::int16_t>((a * 255 + 2) >> 2);
-}
-
 const std::int16_t* window_weights(const AxisTable& table, int x) {
   return table.weights.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(table.taps);
 }
@@ -43,79 +24,7 @@ const T* window_pixels(const T* row, const AxisTable& table, int x) {
   return row + static_cast<std::size_t>(table.first[static_cast<std::size_t>(x)]) * kChannels;
 }
 
-template <typename T>
-void vertical_values(const T* const* rows, const std::int16_t* weights, int taps, int shift,
-                     std::int16_t* dst, int from, int to) {
-  for (int v = from; v < to; ++v) {
-    std::int32_t sum = 0;
-    for (int k = 0; k < taps; ++k) {
-      sum += weights[k] * static_cast<std::int32_t>(rows[k][v]);
-    }
-    dst[v] = to_working(sum, shift);
-  }
-}
-
-// Rows one stride apart, and rows given one by one.
-template <typename T>
-struct RowStride {
-  const T* first;
-  std::size_t stride;
-  const T* operator()(int k) const { return first + static_cast<std::size_t>(k) * stride; }
-};
-
-template <typename T>
-struct RowList {
-  const T* const* rows;
-  const T* operator()(int k) const { return rows[k]; }
-};
-
-#if ZEV_SIMD_PLAIN
-
-int GroupTaps() {
-  return 0;
-}
-
-template <typename T>
-void horizontal(const T* src, const HorizontalWeights& weights, std::int16_t* dst) {
-  const AxisTable& table = weights.table;
-  const int shift = shift_for<T>(table.bits);
-  const int outputs = static_cast<int>(table.first.size());
-  for (int x = 0; x < outputs; ++x) {
-    std::int32_t sum[kChannels] = {0, 0, 0, 0};
-    add_taps(window_pixels(src, table, x), window_weights(table, x), 0, table.taps, sum);
-    for (int c = 0; c < kChannels; ++c) {
-      dst[x * kChannels + c] = to_working(sum[c], shift);
-    }
-  }
-}
-
-template <typename T>
-void vertical(const T* const* rows, const VerticalWeights& weights, int n, int values,
-              std::int16_t* dst) {
-  const AxisTable& table = weights.table;
-  vertical_values(rows, window_weights(table, n), table.taps, shift_for<T>(table.bits), dst, 0,
-                  values);
-}
-
-template <typename Rows>
-void sums_of(Rows rows, const std::int64_t* weights, int taps, int values, std::int64_t* sums) {
-  std::fill(sums, sums + values, 0);
-  for (int k = 0; k < taps; ++k) {
-    const auto* row = rows(k);
-    for (int v = 0; v < values; ++v) {
-      sums[v] += weights[k] * row[v];
-    }
-  }
-}
-
-void Premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    premultiply_pixel(src[i], dst + i * kChannels);
-  }
-}
-
-#else
-
+#if ZEV_SIMD_VECTORS
 // Vectors of up to sixteen int16 values: a horizontal step then takes at most eight taps,
 // which every padded window holds a whole number of.
 using D16 = hn::CappedTag<std::int16_t, 16>;
@@ -124,27 +33,13 @@ using V16 = hn::Vec<D16>;
 using V32 = hn::Vec<D32>;
 
 // Lane i: a[2i] * w0 + a[2i + 1] * w1 for the weight pair (w0, w1) in lane i, exactly.
-#if HWY_ARCH_X86
-template <size_t N>
-hn::Vec128<std::int32_t, N / 2> pair_sums(hn::Vec128<std::int16_t, N> a,
-                                          hn::Vec128<std::int32_t, N / 2> pairs) {
-  return hn::Vec128<std::int32_t, N / 2>{_mm_madd_epi16(a.raw, pairs.raw)};
-}
-#if HWY_TARGET <= HWY_AVX2
-hn::Vec256<std::int32_t> pair_sums(hn::Vec256<std::int16_t> a, hn::Vec256<std::int32_t> pairs) {
-  return hn::Vec256<std::int32_t>{_mm256_madd_epi16(a.raw, pairs.raw)};
-}
-#endif
-#else
 V32 pair_sums(V16 a, V32 pairs) {
   const D32 d32;
-  const V32 a_even = hn::ShiftRight<16>(hn::ShiftLeft<16>(hn::BitCast(d32, a)));
-  const V32 b_even = hn::ShiftRight<16>(hn::ShiftLeft<16>(pairs));
-  const V32 a_odd = hn::ShiftRight<16>(hn::BitCast(d32, a));
-  const V32 b_odd = hn::ShiftRight<16>(pairs);
-  return hn::Add(hn::Mul(a_even, b_even), hn::Mul(a_odd, b_odd));
+  V32 odd = hn::Zero(d32);
+  const V32 even =
+      hn::ReorderWidenMulAccumulate(d32, a, hn::BitCast(D16(), pairs), hn::Zero(d32), odd);
+  return hn::RearrangeToOddPlusEven(even, odd);
 }
-#endif
 
 V16 load_values(const std::int16_t* p) {
   return hn::LoadU(D16(), p);
@@ -167,68 +62,83 @@ auto fold_blocks(V sum) {
     return sum;
   }
 }
+#endif
 
 int GroupTaps() {
+#if ZEV_SIMD_VECTORS
   return static_cast<int>(hn::Lanes(D16()) / 2);
+#else
+  return 0;
+#endif
 }
 
-// A step of G = lanes / 2 taps loads two vectors, a (taps 0 to G / 2 - 1) and b (the
+// A step of G = group_taps taps loads two vectors, a (taps 0 to G / 2 - 1) and b (the
 // rest), and interleaves them within each 128-bit block: block j of the lower half then
 // holds the channels of taps 2j and 2j + G / 2 side by side, the upper half those of taps
-// 2j + 1 and 2j + 1 + G / 2. horizontal_weights lays out the weight pairs to match.
+// 2j + 1 and 2j + 1 + G / 2. horizontal_weights lays out the weight pairs to match. The
+// taps after the last whole step (only in pictures narrower than a padded window) go one
+// at a time.
 template <typename T>
 void horizontal(const T* src, const HorizontalWeights& weights, std::int16_t* dst) {
-  const D16 d16;
-  const D32 d32;
-  const hn::FixedTag<std::int32_t, 4> d4;
   const AxisTable& table = weights.table;
   const int shift = shift_for<T>(table.bits);
-  const auto lanes = static_cast<int>(hn::Lanes(d16));
-  const int group = lanes / 2;
-  const int groups = table.taps / group;
+  const int group = weights.group_taps;
+  assert(group == GroupTaps());  // laid out for this target
+  const int steps = group == 0 ? 0 : table.taps / group;
   const int outputs = static_cast<int>(table.first.size());
-  const std::int32_t* pairs = weights.pairs.data();
+  [[maybe_unused]] const std::int32_t* pairs = weights.pairs.data();
   for (int x = 0; x < outputs; ++x) {
     const T* pixels = window_pixels(src, table, x);
-    V32 sum_a = hn::Zero(d32);
-    V32 sum_b = hn::Zero(d32);
-    // Unrolled, GCC loads each vector once instead of once per interleave: 1.25 against
-    // 1.61 ms for 1024 x 1024 with alpha to 70 x 70.
+    alignas(16) std::int32_t sum[kChannels] = {0, 0, 0, 0};
+#if ZEV_SIMD_VECTORS
+    if (steps > 0) {
+      const D16 d16;
+      const D32 d32;
+      const hn::FixedTag<std::int32_t, 4> d4;
+      const auto lanes = static_cast<int>(hn::Lanes(d16));
+      V32 sum_a = hn::Zero(d32);
+      V32 sum_b = hn::Zero(d32);
+      // Unrolled, GCC loads each vector once instead of once per interleave.
 #pragma GCC unroll 4
-    for (int g = 0; g < groups; ++g) {
-      const V16 a = load_values(pixels + g * group * kChannels);
-      const V16 b = load_values(pixels + g * group * kChannels + lanes);
-      sum_a = hn::Add(sum_a, pair_sums(hn::InterleaveLower(d16, a, b), hn::LoadU(d32, pairs)));
-      sum_b =
-          hn::Add(sum_b, pair_sums(hn::InterleaveUpper(d16, a, b), hn::LoadU(d32, pairs + group)));
-      pairs += lanes;
+      for (int g = 0; g < steps; ++g) {
+        const V16 a = load_values(pixels + g * group * kChannels);
+        const V16 b = load_values(pixels + g * group * kChannels + lanes);
+        sum_a = hn::Add(sum_a, pair_sums(hn::InterleaveLower(d16, a, b), hn::LoadU(d32, pairs)));
+        sum_b = hn::Add(sum_b,
+                        pair_sums(hn::InterleaveUpper(d16, a, b), hn::LoadU(d32, pairs + group)));
+        pairs += lanes;
+      }
+      hn::Store(fold_blocks(hn::Add(sum_a, sum_b)), d4, sum);
     }
-    hn::Vec<decltype(d4)> four = fold_blocks(hn::Add(sum_a, sum_b));
-    if (groups * group < table.taps) {  // only for pictures narrower than a padded window
-      alignas(16) std::int32_t tail[kChannels] = {0, 0, 0, 0};
-      add_taps(pixels, window_weights(table, x), groups * group, table.taps, tail);
-      four = hn::Add(four, hn::Load(d4, tail));
+#endif
+    const std::int16_t* w = window_weights(table, x);
+    for (int k = steps * group; k < table.taps; ++k) {
+      for (int c = 0; c < kChannels; ++c) {
+        sum[c] += w[k] * static_cast<std::int32_t>(pixels[k * kChannels + c]);
+      }
     }
-    const hn::Rebind<std::int16_t, decltype(d4)> d4_16;
-    hn::StoreU(hn::DemoteTo(d4_16, round_shift(four, shift)), d4_16, dst + x * kChannels);
+    for (int c = 0; c < kChannels; ++c) {
+      dst[x * kChannels + c] = to_working(sum[c], shift);
+    }
   }
 }
 
 // Values v of two rows side by side, multiplied by a pair of weights: within each block
 // the interleaved halves hold values 0-3 and 4-7, which the saturating pack puts back in
-// order.
+// order. The values after the last two whole vectors go one at a time.
 template <typename T>
 void vertical(const T* const* rows, const VerticalWeights& weights, int n, int values,
               std::int16_t* dst) {
-  const D16 d16;
-  const D32 d32;
-  const auto lanes = static_cast<int>(hn::Lanes(d16));
   const AxisTable& table = weights.table;
   const int taps = table.taps;
   const int shift = shift_for<T>(table.bits);
+  int v = 0;
+#if ZEV_SIMD_VECTORS
+  const D16 d16;
+  const D32 d32;
+  const auto lanes = static_cast<int>(hn::Lanes(d16));
   const std::int32_t* pairs =
       weights.pairs.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>((taps + 1) / 2);
-  int v = 0;
   for (; v + 2 * lanes <= values; v += 2 * lanes) {
     V32 sum[4] = {hn::Zero(d32), hn::Zero(d32), hn::Zero(d32), hn::Zero(d32)};
     for (int k = 0; k < taps; k += 2) {
@@ -248,9 +158,18 @@ void vertical(const T* const* rows, const VerticalWeights& weights, int n, int v
                  d16, dst + v + h * lanes);
     }
   }
-  vertical_values(rows, window_weights(table, n), taps, shift, dst, v, values);
+#endif
+  const std::int16_t* w = window_weights(table, n);
+  for (; v < values; ++v) {
+    std::int32_t sum = 0;
+    for (int k = 0; k < taps; ++k) {
+      sum += w[k] * static_cast<std::int32_t>(rows[k][v]);
+    }
+    dst[v] = to_working(sum, shift);
+  }
 }
 
+#if ZEV_SIMD_VECTORS
 using D64 = hn::CappedTag<std::int64_t, 4>;
 using V64 = hn::Vec<D64>;
 
@@ -270,19 +189,26 @@ V64 times(V64 values, V64 weight) {
   const hn::Repartition<std::int32_t, D64> d32;
   return hn::MulEven(hn::BitCast(d32, values), hn::BitCast(d32, weight));
 }
+#endif
 
 // Four vectors of values at a time, each row read in pieces while the sums stay in
 // registers; then a vector at a time, in two sums (even and odd rows) so that one addition
-// need not wait for the last: a picture one pixel wide has nothing else to do.
-template <typename Rows>
-void sums_of(Rows rows, const std::int64_t* weights, int taps, int values, std::int64_t* sums) {
+// need not wait for the last: a picture one pixel wide has nothing else to do; then the
+// values left over one at a time.
+template <typename T>
+void wide(const T* const* rows, const std::int64_t* weights, int taps, int values,
+          std::int64_t* sums) {
+  int v = 0;
+#if ZEV_SIMD_VECTORS
   const D64 d64;
   const auto lanes = static_cast<int>(hn::Lanes(d64));
-  int v = 0;
   for (; v + 4 * lanes <= values; v += 4 * lanes) {
-    V64 sum[4] = {hn::Zero(d64), hn::Zero(d64), hn::Zero(d64), hn::Zero(d64)};
+    V64 sum[4];
+    for (int b = 0; b < 4; ++b) {
+      sum[b] = hn::LoadU(d64, sums + v + b * lanes);
+    }
     for (int k = 0; k < taps; ++k) {
-      const auto* row = rows(k) + v;
+      const T* row = rows[k] + v;
       const V64 w = hn::Set(d64, weights[k]);
       for (int b = 0; b < 4; ++b) {
         sum[b] = hn::Add(sum[b], times(load_wide(row + b * lanes), w));
@@ -292,31 +218,41 @@ void sums_of(Rows rows, const std::int64_t* weights, int taps, int values, std::
       hn::StoreU(sum[b], d64, sums + v + b * lanes);
     }
   }
-  for (; v < values; v += lanes) {
-    V64 even = hn::Zero(d64);
+  for (; v + lanes <= values; v += lanes) {
+    V64 even = hn::LoadU(d64, sums + v);
     V64 odd = hn::Zero(d64);
     int k = 0;
     for (; k + 2 <= taps; k += 2) {
-      even = hn::Add(even, times(load_wide(rows(k) + v), hn::Set(d64, weights[k])));
-      odd = hn::Add(odd, times(load_wide(rows(k + 1) + v), hn::Set(d64, weights[k + 1])));
+      even = hn::Add(even, times(load_wide(rows[k] + v), hn::Set(d64, weights[k])));
+      odd = hn::Add(odd, times(load_wide(rows[k + 1] + v), hn::Set(d64, weights[k + 1])));
     }
     if (k < taps) {
-      even = hn::Add(even, times(load_wide(rows(k) + v), hn::Set(d64, weights[k])));
+      even = hn::Add(even, times(load_wide(rows[k] + v), hn::Set(d64, weights[k])));
     }
     hn::StoreU(hn::Add(even, odd), d64, sums + v);
+  }
+#endif
+  for (; v < values; ++v) {
+    std::int64_t sum = sums[v];
+    for (int k = 0; k < taps; ++k) {
+      sum += weights[k] * rows[k][v];
+    }
+    sums[v] = sum;
   }
 }
 
 // Each pixel's alpha in its four lanes, 255 in place of the alpha lane; products stay
-// below 65536, so the low 16 bits are exact.
+// below 65536, so the low 16 bits are exact. The pixels left over go one at a time:
+// (v * a + 2) >> 2 and (255 * a + 2) >> 2.
 void Premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
+  std::size_t i = 0;
+#if ZEV_SIMD_VECTORS
   const hn::CappedTag<std::uint16_t, 16> d16;
   const hn::Rebind<std::uint8_t, decltype(d16)> d8;
   const hn::Repartition<std::uint64_t, decltype(d16)> d64;
   const hn::RebindToSigned<decltype(d16)> di16;
   const std::size_t pixels = hn::Lanes(d16) / kChannels;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(src);
-  std::size_t i = 0;
   for (; i + pixels <= count; i += pixels) {
     const auto values = hn::PromoteTo(d16, hn::LoadU(d8, bytes + i * kChannels));
     const auto alpha = hn::ShiftRight<48>(hn::BitCast(d64, values));
@@ -327,12 +263,17 @@ void Premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
     const auto out = hn::ShiftRight<2>(hn::Add(product, hn::Set(d16, 2)));
     hn::StoreU(hn::BitCast(di16, out), di16, dst + i * kChannels);
   }
+#endif
   for (; i < count; ++i) {
-    premultiply_pixel(src[i], dst + i * kChannels);
+    const Rgba p = src[i];
+    const unsigned a = p.a;
+    std::int16_t* out = dst + i * kChannels;
+    out[0] = static_cast<std::int16_t>((p.r * a + 2) >> 2);
+    out[1] = static_cast<std::int16_t>((p.g * a + 2) >> 2);
+    out[2] = static_cast<std::int16_t>((p.b * a + 2) >> 2);
+    out[3] = static_cast<std::int16_t>((a * 255 + 2) >> 2);
   }
 }
-
-#endif  // ZEV_SIMD_PLAIN
 
 void HorizontalRow8(const std::uint8_t* src, const HorizontalWeights& weights, std::int16_t* dst) {
   horizontal(src, weights, dst);
@@ -348,21 +289,13 @@ void VerticalRow16(const std::int16_t* const* rows, const VerticalWeights& weigh
                    int values, std::int16_t* dst) {
   vertical(rows, weights, n, values, dst);
 }
-void StrideSums8(const std::uint8_t* first, std::size_t stride, const std::int64_t* weights,
-                 int taps, int values, std::int64_t* sums) {
-  sums_of(RowStride<std::uint8_t>{first, stride}, weights, taps, values, sums);
-}
-void StrideSums16(const std::int16_t* first, std::size_t stride, const std::int64_t* weights,
-                  int taps, int values, std::int64_t* sums) {
-  sums_of(RowStride<std::int16_t>{first, stride}, weights, taps, values, sums);
-}
-void ListSums8(const std::uint8_t* const* rows, const std::int64_t* weights, int taps, int values,
+void WideSums8(const std::uint8_t* const* rows, const std::int64_t* weights, int taps, int values,
                std::int64_t* sums) {
-  sums_of(RowList<std::uint8_t>{rows}, weights, taps, values, sums);
+  wide(rows, weights, taps, values, sums);
 }
-void ListSums16(const std::int16_t* const* rows, const std::int64_t* weights, int taps, int values,
+void WideSums16(const std::int16_t* const* rows, const std::int64_t* weights, int taps, int values,
                 std::int64_t* sums) {
-  sums_of(RowList<std::int16_t>{rows}, weights, taps, values, sums);
+  wide(rows, weights, taps, values, sums);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -371,20 +304,28 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace zev::render::lanczos {
+namespace {
 
-ZEV_SIMD_EXPORT(GroupTaps);
-ZEV_SIMD_EXPORT(HorizontalRow8);
-ZEV_SIMD_EXPORT(HorizontalRow16);
-ZEV_SIMD_EXPORT(VerticalRow8);
-ZEV_SIMD_EXPORT(VerticalRow16);
-ZEV_SIMD_EXPORT(StrideSums8);
-ZEV_SIMD_EXPORT(StrideSums16);
-ZEV_SIMD_EXPORT(ListSums8);
-ZEV_SIMD_EXPORT(ListSums16);
-ZEV_SIMD_EXPORT(Premultiply);
+// Two int16 weights in one int32, the first in the low half: a pair of taps.
+std::int32_t weight_pair(std::int16_t low, std::int16_t high) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint16_t>(low) |
+      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
+}
+
+}  // namespace
+
+HWY_EXPORT(GroupTaps);
+HWY_EXPORT(HorizontalRow8);
+HWY_EXPORT(HorizontalRow16);
+HWY_EXPORT(VerticalRow8);
+HWY_EXPORT(VerticalRow16);
+HWY_EXPORT(WideSums8);
+HWY_EXPORT(WideSums16);
+HWY_EXPORT(Premultiply);
 
 int horizontal_group_taps() {
-  return ZEV_SIMD_CALL(GroupTaps)();
+  return HWY_DYNAMIC_DISPATCH(GroupTaps)();
 }
 
 // Per step of G taps: the pairs of the lower interleaved half, block j holding taps 2j
@@ -423,37 +364,29 @@ VerticalWeights vertical_weights(AxisTable table) {
 }
 
 void horizontal_row(const std::uint8_t* src, const HorizontalWeights& weights, std::int16_t* dst) {
-  ZEV_SIMD_CALL(HorizontalRow8)(src, weights, dst);
+  HWY_DYNAMIC_DISPATCH(HorizontalRow8)(src, weights, dst);
 }
 void horizontal_row(const std::int16_t* src, const HorizontalWeights& weights, std::int16_t* dst) {
-  ZEV_SIMD_CALL(HorizontalRow16)(src, weights, dst);
+  HWY_DYNAMIC_DISPATCH(HorizontalRow16)(src, weights, dst);
 }
 void vertical_row(const std::uint8_t* const* rows, const VerticalWeights& weights, int n,
                   int values, std::int16_t* dst) {
-  ZEV_SIMD_CALL(VerticalRow8)(rows, weights, n, values, dst);
+  HWY_DYNAMIC_DISPATCH(VerticalRow8)(rows, weights, n, values, dst);
 }
 void vertical_row(const std::int16_t* const* rows, const VerticalWeights& weights, int n,
                   int values, std::int16_t* dst) {
-  ZEV_SIMD_CALL(VerticalRow16)(rows, weights, n, values, dst);
-}
-void wide_sums(const std::uint8_t* first, std::size_t stride, const std::int64_t* weights, int taps,
-               int values, std::int64_t* sums) {
-  ZEV_SIMD_CALL(StrideSums8)(first, stride, weights, taps, values, sums);
-}
-void wide_sums(const std::int16_t* first, std::size_t stride, const std::int64_t* weights, int taps,
-               int values, std::int64_t* sums) {
-  ZEV_SIMD_CALL(StrideSums16)(first, stride, weights, taps, values, sums);
+  HWY_DYNAMIC_DISPATCH(VerticalRow16)(rows, weights, n, values, dst);
 }
 void wide_sums(const std::uint8_t* const* rows, const std::int64_t* weights, int taps, int values,
                std::int64_t* sums) {
-  ZEV_SIMD_CALL(ListSums8)(rows, weights, taps, values, sums);
+  HWY_DYNAMIC_DISPATCH(WideSums8)(rows, weights, taps, values, sums);
 }
 void wide_sums(const std::int16_t* const* rows, const std::int64_t* weights, int taps, int values,
                std::int64_t* sums) {
-  ZEV_SIMD_CALL(ListSums16)(rows, weights, taps, values, sums);
+  HWY_DYNAMIC_DISPATCH(WideSums16)(rows, weights, taps, values, sums);
 }
 void premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
-  ZEV_SIMD_CALL(Premultiply)(src, dst, count);
+  HWY_DYNAMIC_DISPATCH(Premultiply)(src, dst, count);
 }
 
 }  // namespace zev::render::lanczos

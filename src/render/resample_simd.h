@@ -3,7 +3,7 @@
 // over rows of 8-bit or working values (four per pixel), the sums of int64 weights, and
 // premultiplication. Each is written once against Highway's vectors (simd_dispatch.h) and
 // runs on the widest target the processor has. The int16 passes sum pairs of taps, int16
-// times int16 into int32, the wide sums int32 weights times values into int64: exact
+// times int16 into int32, the int64 sums int32 weights times values into int64: exact
 // integers that cannot overflow, so every target gives the same values.
 
 #include <algorithm>
@@ -29,13 +29,6 @@ int shift_for(int bits) {
 inline std::int16_t to_working(std::int64_t sum, int shift) {
   const std::int64_t value = (sum + (std::int64_t{1} << (shift - 1))) >> shift;
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767));
-}
-
-// Two int16 weights in one int32, the first in the low half: a pair of taps.
-inline std::int32_t weight_pair(std::int16_t low, std::int16_t high) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint16_t>(low) |
-      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
 }
 
 // A table of horizontal windows with its weights laid out as pairs for the running
@@ -70,13 +63,8 @@ void vertical_row(const std::uint8_t* const* rows, const VerticalWeights& weight
 void vertical_row(const std::int16_t* const* rows, const VerticalWeights& weights, int n,
                   int values, std::int16_t* dst);
 
-// sums[v] = the sum over k < taps of weights[k] * row k's value v, for v < values (a
-// multiple of four); row k starts at first + k * stride. Weights must fit in int32.
-void wide_sums(const std::uint8_t* first, std::size_t stride, const std::int64_t* weights, int taps,
-               int values, std::int64_t* sums);
-void wide_sums(const std::int16_t* first, std::size_t stride, const std::int64_t* weights, int taps,
-               int values, std::int64_t* sums);
-// The same over rows given one by one.
+// sums[v] += the sum over k < taps of weights[k] * rows[k][v], for v < values (a multiple
+// of four). Weights must fit in int32.
 void wide_sums(const std::uint8_t* const* rows, const std::int64_t* weights, int taps, int values,
                std::int64_t* sums);
 void wide_sums(const std::int16_t* const* rows, const std::int64_t* weights, int taps, int values,

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,6 +37,8 @@ struct Rows {
   std::size_t stride;  // values per row
   int first = 0;       // the row that `base` holds
   const T* row(int y) const { return base + static_cast<std::size_t>(y - first) * stride; }
+  // Every row stays valid.
+  static int held() { return std::numeric_limits<int>::max(); }
   const T* pixels(int y, int from, int /*count*/) const {
     return row(y) + static_cast<std::size_t>(from) * kChannels;
   }
