@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "render/star_geometry.h"
+#include "render/shapes.h"
 
 namespace zev::conformance {
 namespace {
