@@ -390,12 +390,6 @@ Opacity opacity_of(const Raster& pixels) {
   return all == 255 ? Opacity::opaque : Opacity::unknown;
 }
 
-Raster scale_lanczos(const Raster& src, int width, int height) {
-  check_scale_target(width, height);
-  WeightTables tables;
-  return scale_lanczos_rows(src, width, height, RowWindow{0, height}, opacity_of(src), tables);
-}
-
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows, Opacity opacity,
                           WeightTables& tables) {
   check_scale_target(width, height);

@@ -57,12 +57,6 @@ Raster scale_nearest(const Raster& src, int width, int height) {
   return out;
 }
 
-Raster scale_palette_by_nearest(const Picture& picture, int width, int height) {
-  WeightTables tables;
-  return scale_picture(picture, {width, height, Scaling::palette_by_nearest, RowWindow{0, height}},
-                       tables);
-}
-
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path, int width,
                          int height) {
   return read_and_scale(pictures, path, [=](const Picture&) {

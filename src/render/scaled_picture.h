@@ -48,12 +48,9 @@ SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
 // per pixel. Throws zev::Error when width or height is 0 or below.
 Raster scale_nearest(const Raster& src, int width, int height);
 
-// Palette and 1-bit pictures (Picture::indexed) scaled by the nearest source pixel, so
-// that they keep exactly their palette colours; true-colour pictures with Lanczos, with
-// weight tables made for this call alone.
-Raster scale_palette_by_nearest(const Picture& picture, int width, int height);
-
-// Read, then scaled by scale_palette_by_nearest (the background picture).
+// Read, then scaled as Scaling::palette_by_nearest says (the background picture): palette
+// and 1-bit pictures (Picture::indexed) by the nearest source pixel, so that they keep
+// exactly their palette colours, true-colour pictures with Lanczos.
 SharedRaster read_scaled_palette_by_nearest(const PictureSource& pictures, const std::string& path,
                                             int width, int height);
 

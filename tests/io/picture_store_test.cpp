@@ -14,14 +14,15 @@
 #include <string>
 #include <variant>
 
+#include "base/error.h"
 #include "io/picture_reader.h"
 #include "io/png_writer.h"
-#include "base/error.h"
 #include "render/pipeline.h"
 #include "render/resample.h"
-#include "render/weight_tables.h"
 #include "render/scaled_picture.h"
+#include "render/weight_tables.h"
 #include "support/fake_pictures.h"
+#include "support/scaling.h"
 #include "support/temp_folder.h"
 
 namespace zev::io {
@@ -147,7 +148,7 @@ TEST(PictureStore, ChangedFileBehavesAsWithoutAStore) {
       if (const auto* pixels = std::get_if<Raster>(&plain)) {
         EXPECT_EQ(*pixels, next);
         EXPECT_EQ(std::get<Raster>(scaled_through_store(store, path)),
-                  render::scale_lanczos(next, 5, 4));
+                  test::scale_lanczos(next, 5, 4));
       } else {
         EXPECT_TRUE(std::holds_alternative<std::string>(scaled_through_store(store, path)));
       }
@@ -235,8 +236,8 @@ TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   const auto by_palette = render::read_scaled_palette_by_nearest(later, path, 7, 5);
   EXPECT_NE(other_size, scaled);
   EXPECT_NE(by_palette, scaled);
-  EXPECT_EQ(*other_size, render::scale_lanczos(picture->pixels, 5, 7));
-  EXPECT_EQ(*by_palette, render::scale_palette_by_nearest(*picture, 7, 5));
+  EXPECT_EQ(*other_size, test::scale_lanczos(picture->pixels, 5, 7));
+  EXPECT_EQ(*by_palette, test::scale_palette_by_nearest(*picture, 7, 5));
 
   // Rows of one size are results of their own too.
   const auto rows = [&](int first) {
@@ -360,15 +361,15 @@ TEST(PictureStore, TooLargePictureKeepsItsScaledResultsWithoutItsPixels) {
     EXPECT_EQ(picture->width(), kTooLargeWidth);
     EXPECT_EQ(picture->height(), kTooLargeHeight);
     const auto scaled = render::read_scaled(first, path, 8, 6);
-    EXPECT_EQ(*scaled, render::scale_lanczos(plain.pixels, 8, 6));
+    EXPECT_EQ(*scaled, test::scale_lanczos(plain.pixels, 8, 6));
     EXPECT_LT(store.held_bytes(), whole_bytes - plain.pixels.pixels().size() * 4 + 8 * 6 * 4 + 1);
 
     const PictureStore::Session later(store);
     EXPECT_EQ(later.read(path), picture);
     EXPECT_EQ(render::read_scaled(later, path, 8, 6), scaled);
-    EXPECT_EQ(*render::read_scaled(later, path, 5, 7), render::scale_lanczos(plain.pixels, 5, 7));
+    EXPECT_EQ(*render::read_scaled(later, path, 5, 7), test::scale_lanczos(plain.pixels, 5, 7));
     EXPECT_EQ(*render::read_scaled_palette_by_nearest(later, path, 7, 5),
-              render::scale_palette_by_nearest(plain, 7, 5));
+              test::scale_palette_by_nearest(plain, 7, 5));
     EXPECT_LE(store.held_bytes(), kTooLargeLimit);
   }
 }
@@ -389,7 +390,7 @@ TEST(PictureStore, ChangedTooLargePictureBehavesAsWithoutAStore) {
       save_bmp(first, path);
       PictureStore store(kTooLargeLimit, digest_above);
       ASSERT_EQ(std::get<Raster>(scaled_through_store(store, path)),
-                render::scale_lanczos(first, 5, 4));
+                test::scale_lanczos(first, 5, 4));
       ASSERT_TRUE(PictureStore::Session(store).read(path)->pixels.empty());
 
       change.apply(path, next);
@@ -423,7 +424,7 @@ TEST(PictureStore, PictureWithoutPixelsIsDecodedFromTheContentItsSessionRead) {
     if (digest_above == 0) {
       EXPECT_NE(std::get<std::string>(outcome).find("changed"), std::string::npos);
     } else {
-      EXPECT_EQ(std::get<Raster>(outcome), render::scale_lanczos(first, 7, 3));
+      EXPECT_EQ(std::get<Raster>(outcome), test::scale_lanczos(first, 7, 3));
     }
   }
 }

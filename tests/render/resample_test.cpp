@@ -19,12 +19,15 @@
 #include "render/weight_tables.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"
+#include "support/scaling.h"
 #include "support/simd_targets.h"
 
 namespace zev::render {
 namespace {
 
 using test::kClear;
+using test::scale_lanczos;
+using test::scale_palette_by_nearest;
 using test::where;
 
 Raster noise(int width, int height, int lo, int hi, bool opaque, unsigned seed) {
