@@ -1,5 +1,5 @@
 #pragma once
-// Lanczos-3 read from a table instead of computed, for the windows of wide passes, which
+// Lanczos-3 read from a table instead of computed, for the windows of int64 weights, which
 // hold thousands to millions of taps: a sine and a division per tap would cost most of
 // the scale. The kernel is sampled at 4096 points per unit over [0, 3] once and
 // interpolated linearly, within 3e-8 of the kernel (h^2 / 8 times |kernel''| below 3.5),

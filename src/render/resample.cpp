@@ -28,9 +28,9 @@
 // inside the int32 accumulator: about 21 bits when it reads 8-bit values, 14 when it
 // reads working values. Rounding the weights moves a result by at most taps / 2^bits
 // of full scale; where that could exceed 1/128 (two 8-bit steps), which happens only
-// for reductions by more than about 20, the pass holds wide weights instead: int64
-// weights with as many fraction bits as keep them inside int32 (up to 44), in int64
-// sums, made one window at a time from a sampled table of the weights, so that any
+// for reductions by more than about 20, the pass holds int64 weights instead, with as
+// many fraction bits as keep them inside int32 (up to 44), in int64 sums, made one
+// window at a time from a sampled table of the kernel (lanczos_table.h), so that any
 // reduction factor keeps the Lanczos result. Each pass rounds to the nearest working
 // value; the end result is rounded to 8 bits and clamped to 0..255.
 //
@@ -43,10 +43,10 @@
 // premultiplication, which would be the identity.
 //
 // Speed. The int16 weights of each output pixel cover a window of `taps` source
-// pixels, the same count for the whole axis (padded to whole steps of the weights,
+// pixels, the same count for the whole axis (padded to whole steps of the vector loops,
 // kStepTaps) and always inside the picture, so the inner loops run over whole steps
-// without bounds checks. The tables (resample_simd.h) multiply pairs of taps, int16
-// x int16 summed into int32, against weight pairs laid out once per pass; wide weights
+// without bounds checks. The loops (resample_simd.h) multiply pairs of taps, int16
+// x int16 summed into int32, against weight pairs laid out once per pass; int64 weights
 // are multiplied into int64 sums a vector of values at a time. Integer sums that cannot
 // overflow do not depend on their order, so every instruction set gives the same bytes.
 // The pass order that costs fewer multiplications goes first; when the horizontal pass
@@ -311,7 +311,7 @@ Values resample_opaque(const Raster& src, const Plan& plan, WeightTables& tables
                                : vertical_then_horizontal(rows, plan, 255, tables);
 }
 
-// A wide vertical pass reads each row for several windows in turn: as many of them as
+// A vertical pass with int64 weights reads each row for several windows in turn: as many of them as
 // fit a few megabytes are kept, so that a narrow picture is premultiplied only once.
 int int64_rows_held(const PassAxis& pass, int width) {
   constexpr std::size_t kBytes = std::size_t{8} << 20;

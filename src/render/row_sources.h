@@ -1,7 +1,8 @@
 #pragma once
 // Where the passes of resampling (resample.cpp) read their rows: working values in memory,
 // a picture's bytes, or premultiplied rows made as a pass asks for them. A pass reads rows
-// through row(y), and a wide horizontal pass pieces of them through pixels(y, from, count).
+// through row(y), and a horizontal pass with int64 weights pieces of them through pixels(y, from,
+// count).
 
 #include <bit>
 #include <cstddef>
@@ -80,7 +81,8 @@ class PremultipliedRows {
   }
 
   // Pixels [from, from + count) of row y, premultiplied apart from the rows held and
-  // valid until the next call: a wide horizontal pass never needs a whole long row.
+  // valid until the next call: a horizontal pass with int64 weights never needs a whole long
+  // row.
   const std::int16_t* pixels(int y, int from, int count) {
     const auto size = static_cast<std::size_t>(count) * kChannels;
     if (piece_.size() < size) {

@@ -1,8 +1,8 @@
 #pragma once
 // Prepared weight tables of the Lanczos passes, kept for the sizes met before. Making a
-// table costs a sine per tap, as much as the pass that uses it when a picture is small
-// (a third of scaling 512 x 512 to 40 x 260), and a refresh scales to the same sizes
-// again and again. Whoever scales pictures owns one for as long as the sizes repeat: the
+// table costs a sine per tap, for a small picture about as much as the pass that uses it
+// (BM_Lanczos of 512 x 512 to 40 x 260 with tables made afresh shows it), and a refresh
+// scales to the same sizes again and again. Whoever scales pictures owns one for as long as the sizes repeat: the
 // picture store for every refresh, a benchmark for its runs. A table is laid out for the
 // processor's vector target when it is made, so it is kept under that target too.
 //

@@ -1,3 +1,6 @@
+// The kept weight tables: a table is handed out again while kept, the kept ones stay
+// within their byte limit, and scaling through them gives the bytes of fresh tables.
+
 #include "render/weight_tables.h"
 
 #include <gtest/gtest.h>
