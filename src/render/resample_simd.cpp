@@ -108,7 +108,13 @@ void horizontal(const T* src, const HorizontalWeights& weights, std::int16_t* ds
                         pair_sums(hn::InterleaveUpper(d16, a, b), hn::LoadU(d32, pairs + group)));
         pairs += lanes;
       }
-      hn::Store(fold_blocks(hn::Add(sum_a, sum_b)), d4, sum);
+      const auto four = fold_blocks(hn::Add(sum_a, sum_b));
+      if (steps * group == table.taps) {
+        const hn::Rebind<std::int16_t, decltype(d4)> d4_16;
+        hn::StoreU(hn::DemoteTo(d4_16, round_shift(four, shift)), d4_16, dst + x * kChannels);
+        continue;
+      }
+      hn::Store(four, d4, sum);
     }
 #endif
     const std::int16_t* w = window_weights(table, x);

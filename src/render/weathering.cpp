@@ -68,15 +68,15 @@ ChannelTable dirt_table(int intensity) {
 Rgba source_over(Rgba layer, Rgba image) {
   const std::uint32_t a = layer.a;
   const std::uint32_t b = image.a;
+  if (b == 255) {  // the common case, one formula for every layer alpha (0 and 255 too)
+    return {mix_over_opaque(layer.r, image.r, a), mix_over_opaque(layer.g, image.g, a),
+            mix_over_opaque(layer.b, image.b, a), 255};
+  }
   if (a == 0) {
     return image;
   }
   if (a == 255 || b == 0) {
     return layer;
-  }
-  if (b == 255) {
-    return {mix_over_opaque(layer.r, image.r, a), mix_over_opaque(layer.g, image.g, a),
-            mix_over_opaque(layer.b, image.b, a), 255};
   }
   // In units of 1 / (255 x 255): alpha = a x 255 + b x (255 - a).
   const std::uint32_t layer_weight = a * 255;
