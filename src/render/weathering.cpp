@@ -21,6 +21,21 @@ Raster with_texture(const RenderContext& ctx, const Raster& img, const std::stri
   return apply(*read_scaled(ctx.pictures, path, img.width(), img.height()));
 }
 
+// A new raster of the image's size, each pixel made from the image's and the texture's
+// there; both must have the same size.
+template <typename Pixel>
+Raster pixel_by_pixel(const Raster& image, const Raster& texture, Pixel pixel) {
+  assert(image.width() == texture.width() && image.height() == texture.height());
+  Raster out = Raster::for_overwrite(image.width(), image.height());
+  const Rgba* from = image.pixels().data();
+  const Rgba* by = texture.pixels().data();
+  Rgba* to = out.pixels().data();
+  for (std::size_t i = 0; i < out.pixels().size(); ++i) {
+    to[i] = pixel(from[i], by[i]);
+  }
+  return out;
+}
+
 std::uint8_t divide_rounded(std::uint32_t numerator, std::uint32_t denominator) {
   return static_cast<std::uint8_t>((2 * numerator + denominator) / (2 * denominator));
 }
@@ -90,16 +105,9 @@ Rgba source_over(Rgba layer, Rgba image) {
 }
 
 Raster composite_over(const Raster& image, const Raster& layer, const ChannelTable& table) {
-  assert(image.width() == layer.width() && image.height() == layer.height());
-  Raster out = Raster::for_overwrite(image.width(), image.height());
-  const Rgba* top = layer.pixels().data();
-  const Rgba* under = image.pixels().data();
-  Rgba* to = out.pixels().data();
-  for (std::size_t i = 0; i < out.pixels().size(); ++i) {
-    const Rgba p = top[i];
-    to[i] = source_over({table[p.r], table[p.g], table[p.b], table[p.a]}, under[i]);
-  }
-  return out;
+  return pixel_by_pixel(image, layer, [&](Rgba under, Rgba p) {
+    return source_over({table[p.r], table[p.g], table[p.b], table[p.a]}, under);
+  });
 }
 
 ChannelTable wear_reductions(int intensity) {
@@ -113,17 +121,10 @@ ChannelTable wear_reductions(int intensity) {
 }
 
 Raster wear_alpha(const Raster& image, const Raster& wear, const ChannelTable& reductions) {
-  assert(image.width() == wear.width() && image.height() == wear.height());
-  Raster out = Raster::for_overwrite(image.width(), image.height());
-  const Rgba* from = image.pixels().data();
-  const Rgba* by = wear.pixels().data();
-  Rgba* to = out.pixels().data();
-  for (std::size_t i = 0; i < out.pixels().size(); ++i) {
-    const std::uint8_t alpha = from[i].a;
-    to[i] = from[i];
-    to[i].a = static_cast<std::uint8_t>(alpha - std::min(alpha, reductions[by[i].a]));
-  }
-  return out;
+  return pixel_by_pixel(image, wear, [&](Rgba pixel, Rgba by) {
+    pixel.a = static_cast<std::uint8_t>(pixel.a - std::min(pixel.a, reductions[by.a]));
+    return pixel;
+  });
 }
 
 }  // namespace zev::render
