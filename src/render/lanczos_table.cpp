@@ -10,12 +10,27 @@
 #ifndef ZEV_RENDER_LANCZOS_TABLE_ROUNDING
 #define ZEV_RENDER_LANCZOS_TABLE_ROUNDING
 namespace zev::render::lanczos {
-// What rounding a window's taps needs: the samples (value and step to the next, side by
-// side), the distance numerator of the first tap and the step between taps.
+// Where one window reads the kernel: the samples (each value and the step to the next,
+// side by side), the last sample's index and the samples per unit of the distance
+// numerator.
+struct Samples {
+  const double* values;
+  double last;
+  double to_sample;
+};
+
+// The kernel's value for a distance numerator, interpolated between two samples.
+inline double interpolated(const Samples& samples, double numerator) {
+  const double position = std::min(std::fabs(numerator) * samples.to_sample, samples.last);
+  const auto below = static_cast<int>(position);
+  const double* sample = samples.values + 2 * below;
+  return sample[0] + (position - static_cast<double>(below)) * sample[1];
+}
+
+// What rounding a window's taps needs besides the samples: the distance numerator of the
+// first tap, the step between taps and the scale of the weights.
 struct Rounding {
-  const double* samples;
-  double last;       // the last sample's index
-  double to_sample;  // samples per unit of the numerator
+  Samples samples;
   double first_numerator;
   double step;
   double scale;
@@ -67,8 +82,8 @@ std::int64_t RoundWeights(const Rounding& job, int count, std::int64_t* out) {
   const hn::Rebind<std::int32_t, decltype(d)> d32;
   const auto lanes = static_cast<int>(hn::Lanes(d));
   const auto step = hn::Set(d, job.step);
-  const auto to_sample = hn::Set(d, job.to_sample);
-  const auto last = hn::Set(d, job.last);
+  const auto to_sample = hn::Set(d, job.samples.to_sample);
+  const auto last = hn::Set(d, job.samples.last);
   const auto scale = hn::Set(d, job.scale);
   const auto half = hn::Set(d, 0.5);
   // A whole number w with |w| < 2^51 (weights stay below 2^50): w + 1.5 * 2^52 holds the
@@ -85,7 +100,7 @@ std::int64_t RoundWeights(const Rounding& job, int count, std::int64_t* out) {
     const auto fraction = hn::Sub(position, hn::PromoteTo(d, below));
     hn::Vec<decltype(d)> value;
     hn::Vec<decltype(d)> slope;
-    load_samples(d, job.samples, below, value, slope);
+    load_samples(d, job.samples.values, below, value, slope);
     const auto kernel = hn::Add(value, hn::Mul(fraction, slope));
     const auto whole = hn::Add(hn::Floor(hn::Add(hn::Mul(kernel, scale), half)), magic);
     const auto weight = hn::Sub(hn::BitCast(di, whole), hn::BitCast(di, magic));
@@ -97,11 +112,7 @@ std::int64_t RoundWeights(const Rounding& job, int count, std::int64_t* out) {
 #endif
   for (; k < count; ++k) {
     const double numerator = job.first_numerator + static_cast<double>(k) * job.step;
-    const double position = std::min(std::fabs(numerator) * job.to_sample, job.last);
-    const auto below = static_cast<int>(position);
-    const double* sample = job.samples + 2 * below;
-    const double scaled =
-        (sample[0] + (position - static_cast<double>(below)) * sample[1]) * job.scale + 0.5;
+    const double scaled = interpolated(job.samples, numerator) * job.scale + 0.5;
     const auto whole = static_cast<std::int64_t>(scaled);
     // floor(scaled), without a branch that the signs of the lobes would make unpredictable.
     out[k] = whole - static_cast<std::int64_t>(static_cast<double>(whole) > scaled);
@@ -123,52 +134,28 @@ constexpr int kLanes = 4;
 // Windows with at least this many taps between two samples are added up sample by sample.
 constexpr std::int64_t kTapsPerSampleForSides = 8;
 
-// A sample and the step to the next one, side by side, so that one load fetches both.
-struct KernelSample {
-  double value;
-  double step;
-};
-
-const std::vector<KernelSample>& kernel_samples() {
-  static const std::vector<KernelSample> samples = [] {
+// Each sample and the step to the next one, side by side, so that one load fetches both.
+const std::vector<double>& kernel_samples() {
+  static const std::vector<double> samples = [] {
     const int count = static_cast<int>(kLobes) * kSamplesPerUnit + 1;
     std::vector<double> values(static_cast<std::size_t>(count) + 1, 0.0);
     for (int n = 0; n < count; ++n) {
       values[static_cast<std::size_t>(n)] = lanczos3(static_cast<double>(n) / kSamplesPerUnit);
     }
-    std::vector<KernelSample> table(static_cast<std::size_t>(count));
-    for (std::size_t n = 0; n < table.size(); ++n) {
-      table[n] = {values[n], values[n + 1] - values[n]};
+    std::vector<double> table;
+    for (std::size_t n = 0; n + 1 < values.size(); ++n) {
+      table.insert(table.end(), {values[n], values[n + 1] - values[n]});
     }
     return table;
   }();
   return samples;
 }
 
-// The kernel's value for a distance numerator, one tap at a time.
-class Interpolation {
- public:
-  explicit Interpolation(const KernelLine& line)
-      : samples_(kernel_samples().data()),
-        last_(static_cast<double>(kernel_samples().size() - 1)),
-        to_sample_(kSamplesPerUnit / line.denominator) {}
-
-  double at(double numerator) const {
-    const double position = std::min(std::fabs(numerator) * to_sample_, last_);
-    const auto below = static_cast<int>(position);
-    const KernelSample& sample = samples_[below];
-    return sample.value + (position - static_cast<double>(below)) * sample.step;
-  }
-
-  const KernelSample* samples() const { return samples_; }
-  double last() const { return last_; }
-  double to_sample() const { return to_sample_; }
-
- private:
-  const KernelSample* samples_;
-  double last_;
-  double to_sample_;  // kSamplesPerUnit over the line's denominator
-};
+Samples samples_for(const KernelLine& line) {
+  const std::vector<double>& samples = kernel_samples();
+  return {samples.data(), static_cast<double>(samples.size() / 2 - 1),
+          kSamplesPerUnit / line.denominator};
+}
 
 // The numerator of source pixel j's distance, exactly: inside a window it is a whole
 // number below 3 * 2^33 in magnitude.
@@ -182,16 +169,16 @@ double numerator_at(const KernelLine& line, int j) {
 // r / d past sample m, so the c taps there add up to c * value(m) + step(m) * R / d, R the
 // sum of their r: c * r0 + delta * c (c - 1) / 2, less than c * d, in whole numbers.
 double side_sum(std::int64_t p, std::int64_t delta, std::int64_t d, std::int64_t count) {
-  const KernelSample* samples = kernel_samples().data();
+  const double* samples = kernel_samples().data();
   double sum = 0.0;
   while (count > 0) {
     const std::int64_t m = p / d;
     const std::int64_t past = p - m * d;
     const std::int64_t here = std::min(count, (d - past + delta - 1) / delta);
     const std::int64_t past_sum = here * past + delta * (here * (here - 1) / 2);
-    const KernelSample& sample = samples[m];
-    sum += static_cast<double>(here) * sample.value +
-           sample.step * (static_cast<double>(past_sum) / static_cast<double>(d));
+    const double* sample = samples + 2 * m;
+    sum += static_cast<double>(here) * sample[0] +
+           sample[1] * (static_cast<double>(past_sum) / static_cast<double>(d));
     p += here * delta;
     count -= here;
   }
@@ -202,12 +189,12 @@ double side_sum(std::int64_t p, std::int64_t delta, std::int64_t d, std::int64_t
 // sums (tap k to sum k % 4) so that one addition need not wait for the last, which are
 // added as (0 + 1) + (2 + 3).
 double tap_sum(const KernelLine& line, int first, int count) {
-  const Interpolation kernel(line);
+  const Samples samples = samples_for(line);
   const auto step = static_cast<double>(line.step);
   double numerator = numerator_at(line, first);
   double lanes[kLanes] = {0.0, 0.0, 0.0, 0.0};
   for (int k = 0; k < count; ++k, numerator += step) {
-    lanes[k % kLanes] += kernel.at(numerator);
+    lanes[k % kLanes] += interpolated(samples, numerator);
   }
   return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
@@ -250,10 +237,8 @@ HWY_EXPORT(RoundWeights);
 
 std::int64_t round_kernel(const KernelLine& line, int first, int count, double scale,
                           std::int64_t* out) {
-  const Interpolation kernel(line);
-  const Rounding job{
-      &kernel.samples()->value,       kernel.last(), kernel.to_sample(), numerator_at(line, first),
-      static_cast<double>(line.step), scale};
+  const Rounding job{samples_for(line), numerator_at(line, first), static_cast<double>(line.step),
+                     scale};
   return HWY_DYNAMIC_DISPATCH(RoundWeights)(job, count, out);
 }
 
