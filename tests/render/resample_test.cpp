@@ -459,12 +459,11 @@ Raster transposed(const Raster& src) {
   return out;
 }
 
-// Windows of tens of thousands of taps, more in all than a horizontal pass holds, which it
-// reads a piece at a time over the rows (a window and its mirror at once) and the
-// vertical pass a row at a time:
-// a long row reduced in width equals its transpose reduced in height, byte for byte, on
-// every target. The other axis keeps its size, so each pass stands alone; an odd
-// width has a middle window without a mirror.
+// Windows of tens of thousands of taps, which the horizontal pass reads a piece at a time
+// over the rows and the vertical pass a row at a time: a long row reduced in width equals
+// its transpose reduced in height, byte for byte, on every target. The other axis keeps
+// its size, so each pass stands alone; an odd width has a middle window that is its own
+// mirror.
 TEST(ScaleLanczos, LongWindowsGiveTheSameBytesAlongEitherAxis) {
   const SizeCase cases[] = {{100000, 3, 7, 3}, {90001, 2, 4, 2}};
   for (const SizeCase& c : cases) {
