@@ -72,59 +72,68 @@ int GroupTaps() {
 #endif
 }
 
-// A step of G = group_taps taps loads two vectors, a (taps 0 to G / 2 - 1) and b (the
-// rest), and interleaves them within each 128-bit block: block j of the lower half then
-// holds the channels of taps 2j and 2j + G / 2 side by side, the upper half those of taps
-// 2j + 1 and 2j + 1 + G / 2. horizontal_weights lays out the weight pairs to match. The
-// taps after the last whole step (only in pictures narrower than a padded window) go one
-// at a time.
+#if ZEV_SIMD_VECTORS
+// The four channel sums of a window of `steps` whole steps of G = lanes / 2 taps. A step
+// loads two vectors, a (taps 0 to G / 2 - 1) and b (the rest), and interleaves them within
+// each 128-bit block: block j of the lower half then holds the channels of taps 2j and
+// 2j + G / 2 side by side, the upper half those of taps 2j + 1 and 2j + 1 + G / 2.
+// horizontal_weights lays out the weight pairs to match.
+template <typename T>
+hn::Vec<hn::FixedTag<std::int32_t, 4>> window_sums(const T* pixels, const std::int32_t* pairs,
+                                                   int steps) {
+  const D16 d16;
+  const D32 d32;
+  const auto lanes = static_cast<int>(hn::Lanes(d16));
+  const int group = lanes / 2;
+  V32 sum_a = hn::Zero(d32);
+  V32 sum_b = hn::Zero(d32);
+  // Unrolled, GCC loads each vector once instead of once per interleave.
+#pragma GCC unroll 4
+  for (int g = 0; g < steps; ++g) {
+    const V16 a = load_values(pixels + g * group * kChannels);
+    const V16 b = load_values(pixels + g * group * kChannels + lanes);
+    sum_a = hn::Add(sum_a, pair_sums(hn::InterleaveLower(d16, a, b), hn::LoadU(d32, pairs)));
+    sum_b =
+        hn::Add(sum_b, pair_sums(hn::InterleaveUpper(d16, a, b), hn::LoadU(d32, pairs + group)));
+    pairs += lanes;
+  }
+  return fold_blocks(hn::Add(sum_a, sum_b));
+}
+#endif
+
+// Windows of whole steps (those of every picture at least as wide as a padded window) a
+// step at a time; the others, and all on the scalar target, one tap at a time.
 template <typename T>
 void horizontal(const T* src, const HorizontalWeights& weights, std::int16_t* dst) {
   const AxisTable& table = weights.table;
+  const int taps = table.taps;
   const int shift = shift_for<T>(table.bits);
   const int group = weights.group_taps;
   assert(group == GroupTaps());  // laid out for this target
-  const int steps = group == 0 ? 0 : table.taps / group;
+  const int steps = group == 0 ? 0 : taps / group;
+  [[maybe_unused]] const bool whole_steps = steps > 0 && steps * group == taps;
   const int outputs = static_cast<int>(table.first.size());
-  [[maybe_unused]] const std::int32_t* pairs = weights.pairs.data();
   for (int x = 0; x < outputs; ++x) {
     const T* pixels = window_pixels(src, table, x);
-    alignas(16) std::int32_t sum[kChannels] = {0, 0, 0, 0};
+    std::int16_t* out = dst + x * kChannels;
 #if ZEV_SIMD_VECTORS
-    if (steps > 0) {
-      const D16 d16;
-      const D32 d32;
-      const hn::FixedTag<std::int32_t, 4> d4;
-      const auto lanes = static_cast<int>(hn::Lanes(d16));
-      V32 sum_a = hn::Zero(d32);
-      V32 sum_b = hn::Zero(d32);
-      // Unrolled, GCC loads each vector once instead of once per interleave.
-#pragma GCC unroll 4
-      for (int g = 0; g < steps; ++g) {
-        const V16 a = load_values(pixels + g * group * kChannels);
-        const V16 b = load_values(pixels + g * group * kChannels + lanes);
-        sum_a = hn::Add(sum_a, pair_sums(hn::InterleaveLower(d16, a, b), hn::LoadU(d32, pairs)));
-        sum_b = hn::Add(sum_b,
-                        pair_sums(hn::InterleaveUpper(d16, a, b), hn::LoadU(d32, pairs + group)));
-        pairs += lanes;
-      }
-      const auto four = fold_blocks(hn::Add(sum_a, sum_b));
-      if (steps * group == table.taps) {
-        const hn::Rebind<std::int16_t, decltype(d4)> d4_16;
-        hn::StoreU(hn::DemoteTo(d4_16, round_shift(four, shift)), d4_16, dst + x * kChannels);
-        continue;
-      }
-      hn::Store(four, d4, sum);
+    if (whole_steps) {
+      const hn::FixedTag<std::int16_t, 4> d4;
+      const std::int32_t* pairs =
+          weights.pairs.data() + static_cast<std::size_t>(x) * 2 * static_cast<std::size_t>(taps);
+      hn::StoreU(hn::DemoteTo(d4, round_shift(window_sums(pixels, pairs, steps), shift)), d4, out);
+      continue;
     }
 #endif
     const std::int16_t* w = window_weights(table, x);
-    for (int k = steps * group; k < table.taps; ++k) {
+    std::int32_t sum[kChannels] = {0, 0, 0, 0};
+    for (int k = 0; k < taps; ++k) {
       for (int c = 0; c < kChannels; ++c) {
         sum[c] += w[k] * static_cast<std::int32_t>(pixels[k * kChannels + c]);
       }
     }
     for (int c = 0; c < kChannels; ++c) {
-      dst[x * kChannels + c] = to_working(sum[c], shift);
+      out[c] = to_working(sum[c], shift);
     }
   }
 }
@@ -336,15 +345,15 @@ int horizontal_group_taps() {
 
 // Per step of G taps: the pairs of the lower interleaved half, block j holding taps 2j
 // and 2j + G / 2 (in each of its four lanes), then those of the upper half, taps 2j + 1
-// and 2j + 1 + G / 2.
+// and 2j + 1 + G / 2. Windows that are not whole steps need none.
 HorizontalWeights horizontal_weights(AxisTable table) {
   HorizontalWeights weights{std::move(table), horizontal_group_taps(), {}};
   const AxisTable& t = weights.table;
   const int group = weights.group_taps;
-  const int outputs = static_cast<int>(t.first.size());
-  for (int x = 0; x < outputs && group > 0; ++x) {
+  const int outputs = group > 0 && t.taps % group == 0 ? static_cast<int>(t.first.size()) : 0;
+  for (int x = 0; x < outputs; ++x) {
     const std::int16_t* w = t.weights.data() + static_cast<std::size_t>(x) * t.taps;
-    for (int g = 0; g + group <= t.taps; g += group) {
+    for (int g = 0; g < t.taps; g += group) {
       for (int half = 0; half < 2; ++half) {
         for (int j = 0; j < group / 4; ++j) {
           const int tap = g + 2 * j + half;
