@@ -60,6 +60,7 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -80,12 +81,12 @@ constexpr std::int64_t kPremultipliedOne = 255 * 255 / 4;  // alpha 255, premult
 constexpr std::int64_t kLimit = 32767;                     // largest working value a pass reads
 
 // ---------------------------------------------------------------------------------
-// Passes with int64 weights: made one window at a time and a piece at a time, each piece
-// read from every line while its weights are in the cache, so that memory stays bounded
-// for windows of millions of taps (a picture one pixel high and millions wide, or the
-// reverse). The sums are exact, so the order of pieces and lines does not matter.
+// Passes with int64 weights: made a piece at a time, each piece read from every line while
+// its weights are in the cache, so that memory stays bounded for windows of millions of
+// taps (a picture one pixel high and millions wide, or the reverse). The sums are exact,
+// so the order of pieces and lines does not matter.
 
-// The taps of an int64 window made and read at once: 128 KB of weights.
+// The source pixels of a piece, read at once: 128 KB of one window's weights.
 constexpr int kInt64Piece = 16384;
 
 // Calls add(first, size, weights) with the rounded weights of the window's source pixels
@@ -104,35 +105,78 @@ void for_each_piece(const PassAxis& pass, int i, std::vector<std::int64_t>& piec
   add(window.first() + rest.position, 1, &rest.difference);
 }
 
-// Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
+// A window of a horizontal pass with int64 weights while the pieces it reaches are read.
+struct OpenWindow {
+  int x;
+  Int64Window window;
+  std::vector<std::int64_t> sums;     // kChannels a line
+  std::vector<std::int64_t> weights;  // its taps in the current piece
+  int from = 0;                       // the first of them, in the window's order
+  int end() const { return window.first() + window.size(); }
+};
+
+// Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`. The
+// source columns go a piece at a time: each piece of every line is read (and premultiplied)
+// once, by every window that reaches into it, whose weights for it are made once; a
+// window's sums are rounded once its last piece is in.
 template <typename Source>
 Values int64_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
                              std::size_t stride) {
   using T = std::remove_cvref_t<decltype(*src.pixels(0, 0, 0))>;
   const int shift = shift_for<T>(pass.bits);
   Values dst(stride * static_cast<std::size_t>(lines));
-  std::vector<std::int64_t> piece;
-  std::vector<std::int64_t> sums(static_cast<std::size_t>(lines) * kChannels);
-  std::vector<const T*> taps;
-  for (int x = 0; x < pass.axis.out; ++x) {
-    std::fill(sums.begin(), sums.end(), 0);
-    for_each_piece(pass, x, piece, [&](int first, int size, const std::int64_t* weights) {
-      taps.resize(static_cast<std::size_t>(size));
-      for (int y = 0; y < lines; ++y) {
-        const T* pixels = src.pixels(first_line + y, first, size);
-        for (std::size_t k = 0; k < taps.size(); ++k) {
-          taps[k] = pixels + k * kChannels;
-        }
-        wide_sums(taps.data(), weights, size, kChannels, sums.data() + y * kChannels);
+  std::vector<OpenWindow> open;
+  std::vector<const T*> taps(static_cast<std::size_t>(std::min(kInt64Piece, pass.axis.in)));
+  int next = 0;
+  std::optional<Int64Window> coming;  // window `next`, once made
+  for (int lo = 0; lo < pass.axis.in; lo += kInt64Piece) {
+    const int hi = std::min(lo + kInt64Piece, pass.axis.in);
+    for (; next < pass.axis.out; ++next, coming.reset()) {
+      if (!coming) {
+        coming.emplace(pass.axis, next, pass.bits);
       }
-    });
+      if (coming->first() >= hi) {
+        break;
+      }
+      open.push_back({next,
+                      *coming,
+                      std::vector<std::int64_t>(static_cast<std::size_t>(lines) * kChannels),
+                      {}});
+    }
+    for (OpenWindow& w : open) {
+      const int first = std::max(lo, w.window.first());
+      w.from = first - w.window.first();
+      w.weights.resize(static_cast<std::size_t>(std::max(0, std::min(hi, w.end()) - first)));
+      w.window.rounded_weights(w.from, static_cast<int>(w.weights.size()), w.weights.data());
+    }
     for (int y = 0; y < lines; ++y) {
-      std::int16_t* pixel = dst.data() + static_cast<std::size_t>(y) * stride +
-                            static_cast<std::size_t>(x) * kChannels;
-      for (int c = 0; c < kChannels; ++c) {
-        pixel[c] = to_working(sums[static_cast<std::size_t>(y * kChannels + c)], shift);
+      const T* pixels = src.pixels(first_line + y, lo, hi - lo);
+      for (int k = 0; k < hi - lo; ++k) {
+        taps[static_cast<std::size_t>(k)] = pixels + static_cast<std::size_t>(k) * kChannels;
+      }
+      for (OpenWindow& w : open) {
+        wide_sums(taps.data() + (w.window.first() + w.from - lo), w.weights.data(),
+                  static_cast<int>(w.weights.size()), kChannels, w.sums.data() + y * kChannels);
       }
     }
+    // Windows that end in this piece take the rest that their largest weight takes
+    // (Int64Window::Rest), and are done.
+    std::erase_if(open, [&](OpenWindow& w) {
+      if (w.end() > hi) {
+        return false;
+      }
+      const Int64Window::Rest rest = w.window.rest();
+      for (int y = 0; y < lines; ++y) {
+        const T* pixel = src.pixels(first_line + y, w.window.first() + rest.position, 1);
+        wide_sums(&pixel, &rest.difference, 1, kChannels, w.sums.data() + y * kChannels);
+        std::int16_t* out = dst.data() + static_cast<std::size_t>(y) * stride +
+                            static_cast<std::size_t>(w.x) * kChannels;
+        for (int c = 0; c < kChannels; ++c) {
+          out[c] = to_working(w.sums[static_cast<std::size_t>(y * kChannels + c)], shift);
+        }
+      }
+      return true;
+    });
   }
   return dst;
 }
