@@ -131,8 +131,6 @@ namespace {
 
 constexpr int kSamplesPerUnit = 4096;
 constexpr int kLanes = 4;
-// Windows with at least this many taps between two samples are added up sample by sample.
-constexpr std::int64_t kTapsPerSampleForSides = 8;
 
 // Each sample and the step to the next one, side by side, so that one load fetches both.
 const std::vector<double>& kernel_samples() {
@@ -163,28 +161,6 @@ double numerator_at(const KernelLine& line, int j) {
   return static_cast<double>(line.step * j + line.offset);
 }
 
-// The interpolated values of `count` taps on one side of the centre, from the nearest
-// outwards: the first lies p / d samples from the centre, each next one delta / d
-// further. Between samples m and m + 1 the value is value(m) + step(m) * r / d for a tap
-// r / d past sample m, so the c taps there add up to c * value(m) + step(m) * R / d, R the
-// sum of their r: c * r0 + delta * c (c - 1) / 2, less than c * d, in whole numbers.
-double side_sum(std::int64_t p, std::int64_t delta, std::int64_t d, std::int64_t count) {
-  const double* samples = kernel_samples().data();
-  double sum = 0.0;
-  while (count > 0) {
-    const std::int64_t m = p / d;
-    const std::int64_t past = p - m * d;
-    const std::int64_t here = std::min(count, (d - past + delta - 1) / delta);
-    const std::int64_t past_sum = here * past + delta * (here * (here - 1) / 2);
-    const double* sample = samples + 2 * m;
-    sum += static_cast<double>(here) * sample[0] +
-           sample[1] * (static_cast<double>(past_sum) / static_cast<double>(d));
-    p += here * delta;
-    count -= here;
-  }
-  return sum;
-}
-
 // The interpolated values of the taps [first, first + count) added one by one, in four
 // sums (tap k to sum k % 4) so that one addition need not wait for the last, which are
 // added as (0 + 1) + (2 + 3).
@@ -201,36 +177,19 @@ double tap_sum(const KernelLine& line, int first, int count) {
 
 }  // namespace
 
-// Sample by sample where the taps are dense: the taps before the centre, nearest first,
-// then those from the centre on, with distances in samples times the denominator in whole
-// numbers, 4096 |numerator|. Where there are few taps between two samples, stepping
-// from sample to sample (a division each) costs more than the taps: tap by tap.
+// The sum tap by tap; the centre from the split between the taps before it (negative
+// numerators) and those from it on.
 KernelSummary summarise_kernel(const KernelLine& line, int first, int count) {
   assert(count > 0 && line.step > 0);
-  const auto d = static_cast<std::int64_t>(line.denominator);
-  assert(static_cast<double>(d) == line.denominator);
   const std::int64_t end = std::int64_t{first} + count;
   // The first tap whose numerator is not negative, within [first, end].
   const std::int64_t ceil_centre =
       -line.offset >= 0 ? (-line.offset + line.step - 1) / line.step : -(line.offset / line.step);
   const std::int64_t split = std::clamp<std::int64_t>(ceil_centre, first, end);
-  const std::int64_t delta = kSamplesPerUnit * line.step;
   const auto numerator = [&](std::int64_t j) { return line.step * j + line.offset; };
-  KernelSummary summary;
-  if (d < kTapsPerSampleForSides * delta) {
-    summary.sum = tap_sum(line, first, count);
-  } else {
-    if (split > first) {
-      summary.sum += side_sum(-kSamplesPerUnit * numerator(split - 1), delta, d, split - first);
-    }
-    if (split < end) {
-      summary.sum += side_sum(kSamplesPerUnit * numerator(split), delta, d, end - split);
-    }
-  }
   const bool before_is_nearer =
       split > first && (split == end || -numerator(split - 1) <= numerator(split));
-  summary.centre = static_cast<int>(before_is_nearer ? split - 1 : split);
-  return summary;
+  return {tap_sum(line, first, count), static_cast<int>(before_is_nearer ? split - 1 : split)};
 }
 
 HWY_EXPORT(RoundWeights);
