@@ -8,7 +8,7 @@
 
 #include "bench_files.h"
 #include "render/resample.h"
-#include "render/scale_kernels.h"
+#include "render/weight_tables.h"
 #include "statistics.h"
 
 namespace zev::bench {
@@ -25,10 +25,10 @@ void BM_ExtremePicture(benchmark::State& state) {
   const render::Opacity opacity = render::opacity_of(picture);  // as its decoder would know
   // Kept across repetitions, as the picture store keeps them across refreshes: with two
   // iterations a run, making them would otherwise count half.
-  static render::ScaleKernels kernels;
+  static render::WeightTables tables;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        render::scale_lanczos_rows(picture, width, height, rows, opacity, kernels));
+        render::scale_lanczos_rows(picture, width, height, rows, opacity, tables));
   }
 }
 

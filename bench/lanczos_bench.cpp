@@ -4,7 +4,7 @@
 
 #include "bench_files.h"
 #include "render/resample.h"
-#include "render/scale_kernels.h"
+#include "render/weight_tables.h"
 #include "statistics.h"
 
 namespace zev::bench {
@@ -18,10 +18,10 @@ void BM_Lanczos(benchmark::State& state) {
   const auto height = static_cast<int>(state.range(3));
   const render::Opacity opacity = render::opacity_of(picture);  // as its decoder would know
   // Kept across runs, as the picture store keeps them across refreshes.
-  render::ScaleKernels kernels;
+  render::WeightTables tables;
   for (auto _ : state) {
     benchmark::DoNotOptimize(render::scale_lanczos_rows(
-        picture, width, height, render::RowWindow{0, height}, opacity, kernels));
+        picture, width, height, render::RowWindow{0, height}, opacity, tables));
   }
 }
 

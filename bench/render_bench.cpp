@@ -11,8 +11,8 @@
 #include "render/design_settings.h"
 #include "render/pipeline.h"
 #include "render/render_context.h"
-#include "render/scale_kernels.h"
 #include "render/scaled_picture.h"
+#include "render/weight_tables.h"
 #include "statistics.h"
 #include "support/picture_reader.h"
 
@@ -92,12 +92,12 @@ void BM_WeatheredDecodeOnly(benchmark::State& state) {
 void BM_WeatheredScaleOnly(benchmark::State& state) {
   const BenchFiles& files = bench_files();
   const io::PictureReader reader;
-  render::ScaleKernels kernels;  // kept as the picture store keeps them
+  render::WeightTables tables;  // kept as the picture store keeps them
   const render::ScaleRequest request{256, 256, render::Scaling::lanczos, render::RowWindow{0, 256}};
   for (auto _ : state) {
     for (int i = 0; i < 3; ++i) {
       for (const std::string* path : {&files.dirt, &files.wear}) {
-        benchmark::DoNotOptimize(render::scale_picture(*reader.read(*path), request, kernels));
+        benchmark::DoNotOptimize(render::scale_picture(*reader.read(*path), request, tables));
       }
     }
   }

@@ -22,8 +22,8 @@
 #include "platform/platform.h"
 #include "render/design_settings.h"
 #include "render/pipeline.h"
-#include "render/scale_kernels.h"
 #include "render/scaled_picture.h"
+#include "render/weight_tables.h"
 #include "statistics.h"
 #include "support/picture_reader.h"
 
@@ -179,11 +179,11 @@ void BM_LargeFileUnchanged(benchmark::State& state) {
 void BM_LargeBackgroundScaleOnly(benchmark::State& state) {
   const std::string& path = bench_files().photo;
   const render::Picture picture = decoded(path);
-  render::ScaleKernels kernels;  // kept as the picture store keeps them
+  render::WeightTables tables;  // kept as the picture store keeps them
   const render::ScaleRequest request{256, 256, render::Scaling::palette_by_nearest,
                                      render::RowWindow{0, 256}};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(render::scale_picture(picture, request, kernels));
+    benchmark::DoNotOptimize(render::scale_picture(picture, request, tables));
   }
 }
 

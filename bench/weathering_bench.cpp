@@ -8,11 +8,9 @@
 #include <array>
 
 #include "bench_files.h"
-#include "render/alpha_wear.h"
-#include "render/composite.h"
 #include "render/design_settings.h"
-#include "render/dirt_table.h"
 #include "render/pipeline.h"
+#include "render/weathering.h"
 #include "statistics.h"
 #include "support/picture_reader.h"
 

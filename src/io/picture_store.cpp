@@ -183,7 +183,7 @@ render::SharedRaster PictureStore::Session::scaled(const render::SharedPicture& 
     return kept;
   }
   auto pixels = std::make_shared<const render::Raster>(
-      render::scale_picture(whole(picture), request, store_.kernels_));
+      render::scale_picture(whole(picture), request, store_.weight_tables_));
   store_.keep_scaled(key, pixels);
   return pixels;
 }

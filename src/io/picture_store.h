@@ -22,7 +22,7 @@
 // decodes the picture again, once, and holds its pixels until the session ends. Scaled
 // results are kept only for pictures that are kept, and go with them. The weight tables
 // that scaling makes are kept apart, under their own few megabytes
-// (render/scale_kernels.h): a changed picture scaled to a size met before reuses them.
+// (render/weight_tables.h): a changed picture scaled to a size met before reuses them.
 //
 // Goals, measured by bench/store_bench.cpp: the file checks of a refresh take the same
 // time for every file size, and a slider step with a large background costs no decode.
@@ -40,7 +40,7 @@
 #include "io/picture_decode.h"
 #include "platform/platform.h"
 #include "render/picture_source.h"
-#include "render/scale_kernels.h"
+#include "render/weight_tables.h"
 #include "render/scaled_picture.h"
 
 namespace zev::io {
@@ -126,7 +126,7 @@ class PictureStore {
   std::list<Entry> entries_;  // most recently used first
   std::map<std::string, Position> files_;
   std::map<ScaledKey, Position> scaled_;
-  render::ScaleKernels kernels_;
+  render::WeightTables weight_tables_;
 };
 
 class PictureStore::Session final : public render::PictureSource {

@@ -173,11 +173,11 @@ FixedWindow<Weight> fixed_window(Axis axis, int i, int bits) {
       const ExactWindow exact = exact_window(axis, i);
       return {exact.first, quantise<Weight>(exact.weights, bits, std::ldexp(1.0, bits))};
     } else {
-      WideWindow wide(axis, i, bits);
+      Int64Window wide(axis, i, bits);
       FixedWindow<Weight> window{wide.first(),
                                  std::vector<Weight>(static_cast<std::size_t>(wide.size()))};
       wide.rounded_weights(0, wide.size(), window.weights.data());
-      const WideWindow::Rest rest = wide.rest();
+      const Int64Window::Rest rest = wide.rest();
       window.weights[static_cast<std::size_t>(rest.position)] += rest.difference;
       return window;
     }
@@ -189,22 +189,22 @@ FixedWindow<Weight> fixed_window(Axis axis, int i, int bits) {
 // `max_input`, or nothing when int16 weights would be too coarse: the largest weight
 // (after taking up to taps / 2 of rounding difference) must fit int16, and a window's
 // sum of |weight * value| plus the rounding term must fit int32.
-std::optional<int> narrow_bits(Axis axis, int taps, std::int64_t max_input) {
+std::optional<int> int16_bits(Axis axis, int taps, std::int64_t max_input) {
   const double max_weight = kMaxWeightTimesFactor / axis.factor();
   for (int bits = 22; bits > kOpaqueFractionBits; --bits) {
     const double one = std::ldexp(1.0, bits);
     const double largest = std::round(max_weight * one) + taps;
     const double accumulated = (kMaxAbsSum * one + taps) * static_cast<double>(max_input) + one;
     if (largest <= 32767.0 && accumulated < 2147483647.0) {
-      return one >= kNarrowPrecision * taps ? std::optional<int>(bits) : std::nullopt;
+      return one >= kInt16Precision * taps ? std::optional<int>(bits) : std::nullopt;
     }
   }
   return std::nullopt;
 }
 
-int wide_bits(Axis axis, int taps) {
+int int64_bits(Axis axis, int taps) {
   const double max_weight = kMaxWeightTimesFactor / axis.factor();
-  int bits = kWideBits;
+  int bits = kInt64Bits;
   while (std::round(max_weight * std::ldexp(1.0, bits)) + taps > 2147483647.0) {
     --bits;
   }
@@ -213,13 +213,13 @@ int wide_bits(Axis axis, int taps) {
 
 PassAxis pass_axis(Axis axis, std::int64_t max_input) {
   const int taps = window_taps(axis);
-  const std::optional<int> bits = narrow_bits(axis, taps, max_input);
+  const std::optional<int> bits = int16_bits(axis, taps, max_input);
   return bits ? PassAxis{axis, taps, true, *bits}
-              : PassAxis{axis, taps, false, wide_bits(axis, taps)};
+              : PassAxis{axis, taps, false, int64_bits(axis, taps)};
 }
 
-AxisTable narrow_table(const PassAxis& pass, int from, int count) {
-  assert(pass.narrow);
+AxisTable int16_table(const PassAxis& pass, int from, int count) {
+  assert(pass.int16_weights);
   AxisTable table{pass.taps, pass.bits, {}, {}};
   const auto taps = static_cast<std::size_t>(pass.taps);
   table.first.resize(static_cast<std::size_t>(count));
@@ -250,7 +250,7 @@ AxisTable narrow_table(const PassAxis& pass, int from, int count) {
 
 // The sum of the kernel over the window of the first-half twin, then its rounded weights
 // as they are asked for, in any order.
-WideWindow::WideWindow(Axis axis, int i, int bits)
+Int64Window::Int64Window(Axis axis, int i, int bits)
     : axis_(axis), twin_(std::min(i, axis.out - 1 - i)), mirrored_(twin_ != i) {
   const TapRange range = taps_with_weight(axis, twin_);
   twin_first_ = range.first;
@@ -266,11 +266,11 @@ WideWindow::WideWindow(Axis axis, int i, int bits)
   left_over_ = std::int64_t{1} << bits;
 }
 
-int WideWindow::first() const {
+int Int64Window::first() const {
   return mirrored_ ? axis_.in - twin_first_ - size_ : twin_first_;
 }
 
-void WideWindow::rounded_weights(int from, int count, std::int64_t* out) {
+void Int64Window::rounded_weights(int from, int count, std::int64_t* out) {
   assert(from >= 0 && count >= 0 && from + count <= size_);
   // The twin's taps [start, start + count), reversed for a mirrored window.
   const int start = mirrored_ ? size_ - from - count : from;
@@ -281,7 +281,7 @@ void WideWindow::rounded_weights(int from, int count, std::int64_t* out) {
   given_ += count;
 }
 
-WideWindow::Rest WideWindow::rest() const {
+Int64Window::Rest Int64Window::rest() const {
   assert(given_ == size_);
   const int position = centre_ - twin_first_;
   return {mirrored_ ? size_ - 1 - position : position, left_over_};

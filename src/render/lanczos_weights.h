@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "render/sampled_kernel.h"
+#include "render/lanczos_table.h"
 
 namespace zev::render::lanczos {
 
@@ -25,10 +25,10 @@ constexpr double kMaxWeightTimesFactor = 1.5;  // |weight| * max(1, f)
 constexpr double kMaxAbsSum = 2.0;             // sum of |weight| over a window
 
 // int16 weights serve while 2^bits is at least this many times the tap count.
-constexpr double kNarrowPrecision = 128.0;
-// Wide weights have as many fraction bits as keep every weight inside int32, at most
+constexpr double kInt16Precision = 128.0;
+// int64 weights have as many fraction bits as keep every weight inside int32, at most
 // this many (2 * 2^44 * 32767 stays far below 2^63).
-constexpr int kWideBits = 44;
+constexpr int kInt64Bits = 44;
 
 // sinc(x) * sinc(x / 3) for |x| < 3, else 0.
 double lanczos3(double x);
@@ -67,8 +67,8 @@ struct FixedWindow {
 };
 
 // The fixed-point window of output pixel i: int16 weights from exact_window; int64
-// weights over taps_with_weight, from the sampled kernel (sampled_kernel.h; within about
-// 1e-7 / factor of exact_window), as WideWindow makes them. The second half of the axis
+// weights over taps_with_weight, from the sampled kernel (lanczos_table.h; within about
+// 1e-7 / factor of exact_window), as Int64Window makes them. The second half of the axis
 // mirrors the first.
 template <typename Weight>
 FixedWindow<Weight> fixed_window(Axis axis, int i, int bits);
@@ -81,9 +81,9 @@ extern template FixedWindow<std::int64_t> fixed_window(Axis, int, int);
 // is known only once every weight has been made, so a reader adds rest().difference times
 // the value under rest().position last: the integer sums come out exactly as with the
 // whole window.
-class WideWindow {
+class Int64Window {
  public:
-  WideWindow(Axis axis, int i, int bits);
+  Int64Window(Axis axis, int i, int bits);
   int first() const;
   int size() const { return size_; }
   // The weights of the window's taps [from, from + count) as rounded, into `out`. Every
@@ -112,18 +112,19 @@ class WideWindow {
 
 // The fraction bits of int16 weights for windows of `taps` taps over values up to
 // `max_input`, or nothing when int16 weights would be too coarse.
-std::optional<int> narrow_bits(Axis axis, int taps, std::int64_t max_input);
+std::optional<int> int16_bits(Axis axis, int taps, std::int64_t max_input);
 
-// The fraction bits of wide weights for windows of `taps` taps: the largest weight, with
+// The fraction bits of int64 weights for windows of `taps` taps: the largest weight, with
 // up to taps / 2 of rounding difference, fits int32.
-int wide_bits(Axis axis, int taps);
+int int64_bits(Axis axis, int taps);
 
 // How one pass reads its axis: int16 weights over `taps` pixels with `bits` fraction
-// bits, or (when `narrow` is false) wide weights with wide_bits, one window at a time.
+// bits, or (when `int16_weights` is false) int64 weights with int64_bits, one window at a
+// time.
 struct PassAxis {
   Axis axis;
   int taps;
-  bool narrow;
+  bool int16_weights;
   int bits;
 };
 
@@ -138,6 +139,6 @@ struct AxisTable {
   std::vector<std::int16_t> weights;  // `taps` per output pixel
 };
 
-AxisTable narrow_table(const PassAxis& pass, int from, int count);
+AxisTable int16_table(const PassAxis& pass, int from, int count);
 
 }  // namespace zev::render::lanczos

@@ -28,9 +28,9 @@
 // inside the int32 accumulator: about 21 bits when it reads 8-bit values, 14 when it
 // reads working values. Rounding the weights moves a result by at most taps / 2^bits
 // of full scale; where that could exceed 1/128 (two 8-bit steps), which happens only
-// for reductions by more than about 20, the pass holds wide weights instead: int64
-// weights with as many fraction bits as keep them inside int32 (up to 44), in int64
-// sums, made one window at a time from a sampled table of the kernel, so that any
+// for reductions by more than about 20, the pass holds int64 weights instead, with as
+// many fraction bits as keep them inside int32 (up to 44), in int64 sums, made one
+// window at a time from a sampled table of the kernel (lanczos_table.h), so that any
 // reduction factor keeps the Lanczos result. Each pass rounds to the nearest working
 // value; the end result is rounded to 8 bits and clamped to 0..255.
 //
@@ -43,10 +43,10 @@
 // premultiplication, which would be the identity.
 //
 // Speed. The int16 weights of each output pixel cover a window of `taps` source
-// pixels, the same count for the whole axis (padded to whole steps of the kernel,
+// pixels, the same count for the whole axis (padded to whole steps of the vector loops,
 // kStepTaps) and always inside the picture, so the inner loops run over whole steps
-// without bounds checks. The kernels (resample_kernels.h) multiply pairs of taps, int16
-// x int16 summed into int32, against weight pairs laid out once per pass; wide weights
+// without bounds checks. The loops (resample_simd.h) multiply pairs of taps, int16
+// x int16 summed into int32, against weight pairs laid out once per pass; int64 weights
 // are multiplied into int64 sums a vector of values at a time. Integer sums that cannot
 // overflow do not depend on their order, so every instruction set gives the same bytes.
 // The pass order that costs fewer multiplications goes first; when the horizontal pass
@@ -60,6 +60,7 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -67,9 +68,9 @@
 
 #include "base/error.h"
 #include "render/lanczos_weights.h"
-#include "render/resample_kernels.h"
+#include "render/resample_simd.h"
 #include "render/row_sources.h"
-#include "render/scale_kernels.h"
+#include "render/weight_tables.h"
 
 namespace zev::render {
 namespace {
@@ -80,211 +81,133 @@ constexpr std::int64_t kPremultipliedOne = 255 * 255 / 4;  // alpha 255, premult
 constexpr std::int64_t kLimit = 32767;                     // largest working value a pass reads
 
 // ---------------------------------------------------------------------------------
-// Wide passes: int64 weights made one window at a time and a piece at a time, each piece
-// read from every line while its weights are in the cache. The sums are exact, so the
-// order of pieces and lines does not matter. Windows of millions of taps spend much of
-// their time on their weights: a window and its mirror, which has the same weights
-// reversed, are made at once where both are wanted.
+// Passes with int64 weights: made a piece at a time, each piece read from every line while
+// its weights are in the cache, so that memory stays bounded for windows of millions of
+// taps (a picture one pixel high and millions wide, or the reverse). The sums are exact,
+// so the order of pieces and lines does not matter.
 
-// The taps of a wide window made and read at once: 128 KB of weights.
-constexpr int kWidePiece = 16384;
+// The source pixels of a piece, read at once: 128 KB of one window's weights.
+constexpr int kInt64Piece = 16384;
 
-// The weights of one piece, and the same reversed for the mirror.
-struct PieceWeights {
-  explicit PieceWeights(const PassAxis& pass)
-      : weights(static_cast<std::size_t>(std::min(kWidePiece, pass.taps))),
-        reversed(weights.size()) {}
-  std::vector<std::int64_t> weights;
-  std::vector<std::int64_t> reversed;
-};
-
-// Calls add(first, size, weights, mirrored) with the rounded weights of the window's source
-// pixels [first, first + size), a piece at a time, then once more for the rest that the
-// largest weight takes (WideWindow::Rest); with `with_mirror`, after each also for the
-// mirror's source pixels [in - first - size, in - first) with the weights reversed.
+// Calls add(first, size, weights) with the rounded weights of the window's source pixels
+// [first, first + size), a piece at a time into `piece`, then once more for the rest that
+// the largest weight takes (Int64Window::Rest).
 template <typename AddPiece>
-void for_each_piece(WideWindow& window, int in, bool with_mirror, PieceWeights& piece,
-                    AddPiece add) {
-  const auto add_both = [&](int first, int size, const std::int64_t* weights) {
-    add(first, size, weights, false);
-    if (with_mirror) {
-      std::reverse_copy(weights, weights + size, piece.reversed.begin());
-      add(in - first - size, size, piece.reversed.data(), true);
-    }
-  };
-  for (int done = 0; done < window.size(); done += kWidePiece) {
-    const int size = std::min(kWidePiece, window.size() - done);
-    window.rounded_weights(done, size, piece.weights.data());
-    add_both(window.first() + done, size, piece.weights.data());
+void for_each_piece(const PassAxis& pass, int i, std::vector<std::int64_t>& piece, AddPiece add) {
+  Int64Window window(pass.axis, i, pass.bits);
+  piece.resize(static_cast<std::size_t>(std::min(kInt64Piece, window.size())));
+  for (int done = 0; done < window.size(); done += kInt64Piece) {
+    const int size = std::min(kInt64Piece, window.size() - done);
+    window.rounded_weights(done, size, piece.data());
+    add(window.first() + done, size, piece.data());
   }
-  const WideWindow::Rest rest = window.rest();
-  add_both(window.first() + rest.position, 1, &rest.difference);
+  const Int64Window::Rest rest = window.rest();
+  add(window.first() + rest.position, 1, &rest.difference);
 }
 
-// The sums of a window and of its mirror, `values` of each.
-class PairSums {
- public:
-  explicit PairSums(std::size_t values) : sums_(values), mirror_sums_(values), part_(values) {}
-  void clear() {
-    std::fill(sums_.begin(), sums_.end(), 0);
-    std::fill(mirror_sums_.begin(), mirror_sums_.end(), 0);
-  }
-  // Where a part's sums go before add_part() adds them.
-  std::int64_t* part() { return part_.data(); }
-  void add_part(bool mirrored) {
-    std::vector<std::int64_t>& into = mirrored ? mirror_sums_ : sums_;
-    for (std::size_t v = 0; v < into.size(); ++v) {
-      into[v] += part_[v];
-    }
-  }
-  const std::vector<std::int64_t>& sums(bool mirrored) const {
-    return mirrored ? mirror_sums_ : sums_;
-  }
-
- private:
-  std::vector<std::int64_t> sums_;
-  std::vector<std::int64_t> mirror_sums_;
-  std::vector<std::int64_t> part_;
+// A window of a horizontal pass with int64 weights while the pieces it reaches are read.
+struct OpenWindow {
+  int x;
+  Int64Window window;
+  std::vector<std::int64_t> sums;     // kChannels a line
+  std::vector<std::int64_t> weights;  // its taps in the current piece
+  int from = 0;                       // the first of them, in the window's order
+  int end() const { return window.first() + window.size(); }
 };
 
-// The weights of all windows of a horizontal pass are held when they take no more.
-constexpr std::size_t kHeldWeightBytes = std::size_t{4} << 20;
-
-// Horizontal with every window held: each row is read once, in order.
+// Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`. The
+// source columns go a piece at a time: each piece of every line is read (and premultiplied)
+// once, by every window that reaches into it, whose weights for it are made once; a
+// window's sums are rounded once its last piece is in.
 template <typename Source>
-Values held_windows_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
-                                    std::size_t stride) {
-  using T = std::remove_cvref_t<decltype(*src.row(0))>;
-  const int shift = shift_for<T>(pass.bits);
-  Values dst(stride * static_cast<std::size_t>(lines));
-  std::vector<FixedWindow<std::int64_t>> windows;
-  for (int x = 0; x < pass.axis.out; ++x) {
-    windows.push_back(fixed_window<std::int64_t>(pass.axis, x, pass.bits));
-  }
-  for (int y = 0; y < lines; ++y) {
-    const T* row = src.row(first_line + y);
-    std::int16_t* line = dst.data() + static_cast<std::size_t>(y) * stride;
-    for (const FixedWindow<std::int64_t>& window : windows) {
-      std::int64_t sums[kChannels];
-      wide_sums(row + static_cast<std::size_t>(window.first) * kChannels, kChannels,
-                window.weights.data(), static_cast<int>(window.weights.size()), kChannels, sums);
-      for (const std::int64_t sum : sums) {
-        *line++ = to_working(sum, shift);
-      }
-    }
-  }
-  return dst;
-}
-
-// Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
-// Windows too long to hold all at once are made one window of the first half and its
-// mirror at a time, and the rows read in pieces.
-template <typename Source>
-Values wide_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
-                            std::size_t stride) {
-  if (static_cast<std::size_t>(pass.axis.out) * static_cast<std::size_t>(pass.taps) *
-          sizeof(std::int64_t) <=
-      kHeldWeightBytes) {
-    return held_windows_horizontal_pass(src, first_line, lines, pass, stride);
-  }
+Values int64_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
+                             std::size_t stride) {
   using T = std::remove_cvref_t<decltype(*src.pixels(0, 0, 0))>;
-  const int out = pass.axis.out;
   const int shift = shift_for<T>(pass.bits);
   Values dst(stride * static_cast<std::size_t>(lines));
-  PieceWeights piece(pass);
-  PairSums sums(static_cast<std::size_t>(lines) * kChannels);
-  const auto put = [&](int x, bool mirrored) {
-    const std::vector<std::int64_t>& from = sums.sums(mirrored);
+  std::vector<OpenWindow> open;
+  std::vector<const T*> taps(static_cast<std::size_t>(std::min(kInt64Piece, pass.axis.in)));
+  int next = 0;
+  std::optional<Int64Window> coming;  // window `next`, once made
+  for (int lo = 0; lo < pass.axis.in; lo += kInt64Piece) {
+    const int hi = std::min(lo + kInt64Piece, pass.axis.in);
+    for (; next < pass.axis.out; ++next, coming.reset()) {
+      if (!coming) {
+        coming.emplace(pass.axis, next, pass.bits);
+      }
+      if (coming->first() >= hi) {
+        break;
+      }
+      open.push_back({next,
+                      *coming,
+                      std::vector<std::int64_t>(static_cast<std::size_t>(lines) * kChannels),
+                      {}});
+    }
+    for (OpenWindow& w : open) {
+      const int first = std::max(lo, w.window.first());
+      w.from = first - w.window.first();
+      w.weights.resize(static_cast<std::size_t>(std::max(0, std::min(hi, w.end()) - first)));
+      w.window.rounded_weights(w.from, static_cast<int>(w.weights.size()), w.weights.data());
+    }
     for (int y = 0; y < lines; ++y) {
-      std::int16_t* pixel = dst.data() + static_cast<std::size_t>(y) * stride +
-                            static_cast<std::size_t>(x) * kChannels;
-      for (int c = 0; c < kChannels; ++c) {
-        pixel[c] = to_working(from[static_cast<std::size_t>(y * kChannels + c)], shift);
+      const T* pixels = src.pixels(first_line + y, lo, hi - lo);
+      for (int k = 0; k < hi - lo; ++k) {
+        taps[static_cast<std::size_t>(k)] = pixels + static_cast<std::size_t>(k) * kChannels;
+      }
+      for (OpenWindow& w : open) {
+        wide_sums(taps.data() + (w.window.first() + w.from - lo), w.weights.data(),
+                  static_cast<int>(w.weights.size()), kChannels, w.sums.data() + y * kChannels);
       }
     }
-  };
-  for (int x = 0; x < (out + 1) / 2; ++x) {
-    const int mirror = out - 1 - x;
-    WideWindow window(pass.axis, x, pass.bits);
-    sums.clear();
-    for_each_piece(window, pass.axis.in, mirror != x, piece,
-                   [&](int first, int size, const std::int64_t* weights, bool mirrored) {
-                     for (int y = 0; y < lines; ++y) {
-                       wide_sums(src.pixels(first_line + y, first, size), kChannels, weights, size,
-                                 kChannels, sums.part() + y * kChannels);
-                     }
-                     sums.add_part(mirrored);
-                   });
-    put(x, false);
-    if (mirror != x) {
-      put(mirror, true);
-    }
+    // Windows that end in this piece take the rest that their largest weight takes
+    // (Int64Window::Rest), and are done.
+    std::erase_if(open, [&](OpenWindow& w) {
+      if (w.end() > hi) {
+        return false;
+      }
+      const Int64Window::Rest rest = w.window.rest();
+      for (int y = 0; y < lines; ++y) {
+        const T* pixel = src.pixels(first_line + y, w.window.first() + rest.position, 1);
+        wide_sums(&pixel, &rest.difference, 1, kChannels, w.sums.data() + y * kChannels);
+        std::int16_t* out = dst.data() + static_cast<std::size_t>(y) * stride +
+                            static_cast<std::size_t>(w.x) * kChannels;
+        for (int c = 0; c < kChannels; ++c) {
+          out[c] = to_working(w.sums[static_cast<std::size_t>(y * kChannels + c)], shift);
+        }
+      }
+      return true;
+    });
   }
   return dst;
 }
 
-// Adds the source rows [first, first + size) under `weights` into `sums`: in place where the
-// source holds its rows in memory, else `held` rows at a time, as many as a source that
-// makes rows as they are asked for keeps valid at once.
-// `rows` is room for the row pointers, kept by the caller across windows.
-template <typename Source, typename T>
-void add_rows(Source& src, int values, int first, int size, const std::int64_t* weights,
-              PairSums& sums, bool mirrored, std::vector<const T*>& rows) {
-  if constexpr (requires { src.stride; }) {
-    wide_sums(src.row(first), src.stride, weights, size, values, sums.part());
-    sums.add_part(mirrored);
-  } else {
-    const int held = std::min(kWidePiece, src.held());
-    for (int part = 0; part < size; part += held) {
-      rows.resize(static_cast<std::size_t>(std::min(held, size - part)));
-      for (std::size_t k = 0; k < rows.size(); ++k) {
-        rows[k] = src.row(first + part + static_cast<int>(k));
-      }
-      wide_sums(rows.data(), weights + part, static_cast<int>(rows.size()), values, sums.part());
-      sums.add_part(mirrored);
-    }
-  }
-}
-
-// Vertical: output rows [from, from + count) of `values` values each. Rows in memory are
-// read for a window and its mirror at once; a source that makes rows as they are asked for
-// keeps the last ones, which serve the next window, so it is read one window at a time.
+// Vertical: output rows [from, from + count) of `values` values each, the rows of a window
+// asked for at most `held` at a time, as many as a source that makes rows as they are
+// asked for keeps valid at once.
 template <typename Source>
-Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
+Values int64_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
-  constexpr bool kInMemory = requires {
-    src.stride;
-  };
   const int shift = shift_for<T>(pass.bits);
   const auto width = static_cast<std::size_t>(values);
+  const int held = std::min(kInt64Piece, src.held());
   Values dst(width * static_cast<std::size_t>(count));
-  const auto put = [&](int row, const std::vector<std::int64_t>& sums) {
-    std::int16_t* line = dst.data() + static_cast<std::size_t>(row - from) * width;
+  std::vector<std::int64_t> piece;
+  std::vector<std::int64_t> sums(width);
+  std::vector<const T*> rows;
+  for (int n = 0; n < count; ++n) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for_each_piece(pass, from + n, piece, [&](int first, int size, const std::int64_t* weights) {
+      for (int part = 0; part < size; part += held) {
+        rows.resize(static_cast<std::size_t>(std::min(held, size - part)));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+          rows[k] = src.row(first + part + static_cast<int>(k));
+        }
+        wide_sums(rows.data(), weights + part, static_cast<int>(rows.size()), values, sums.data());
+      }
+    });
+    std::int16_t* line = dst.data() + static_cast<std::size_t>(n) * width;
     for (std::size_t v = 0; v < width; ++v) {
       line[v] = to_working(sums[v], shift);
-    }
-  };
-  const auto paired = [&](int row) {
-    const int mirror = pass.axis.out - 1 - row;
-    return kInMemory && mirror != row && mirror >= from && mirror < from + count;
-  };
-  PieceWeights piece(pass);
-  PairSums sums(width);
-  std::vector<const T*> rows;
-  for (int row = from; row < from + count; ++row) {
-    const int mirror = pass.axis.out - 1 - row;
-    if (paired(row) && mirror < row) {
-      continue;  // made with its mirror
-    }
-    WideWindow window(pass.axis, row, pass.bits);
-    sums.clear();
-    for_each_piece(window, pass.axis.in, paired(row), piece,
-                   [&](int first, int size, const std::int64_t* weights, bool mirrored) {
-                     add_rows(src, values, first, size, weights, sums, mirrored, rows);
-                   });
-    put(row, sums.sums(false));
-    if (paired(row)) {
-      put(mirror, sums.sums(true));
     }
   }
   return dst;
@@ -297,14 +220,14 @@ Values wide_vertical_pass(Source& src, int values, const PassAxis& pass, int fro
 // `out` pixels, `stride` values apart.
 template <typename Source>
 Values horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
-                       std::size_t stride, ScaleKernels& kernels) {
-  if (!pass.narrow) {
-    return wide_horizontal_pass(src, first_line, lines, pass, stride);
+                       std::size_t stride, WeightTables& tables) {
+  if (!pass.int16_weights) {
+    return int64_horizontal_pass(src, first_line, lines, pass, stride);
   }
   Values dst(stride * static_cast<std::size_t>(lines));
-  const std::shared_ptr<const HorizontalKernel> kernel = kernels.horizontal(pass);
+  const std::shared_ptr<const HorizontalWeights> weights = tables.horizontal(pass);
   for (int y = 0; y < lines; ++y) {
-    horizontal_row(src.row(first_line + y), *kernel,
+    horizontal_row(src.row(first_line + y), *weights,
                    dst.data() + static_cast<std::size_t>(y) * stride);
   }
   return dst;
@@ -314,21 +237,22 @@ Values horizontal_pass(Source& src, int first_line, int lines, const PassAxis& p
 // of the source.
 template <typename Source>
 Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count,
-                     ScaleKernels& kernels) {
-  if (!pass.narrow) {
-    return wide_vertical_pass(src, values, pass, from, count);
+                     WeightTables& tables) {
+  if (!pass.int16_weights) {
+    return int64_vertical_pass(src, values, pass, from, count);
   }
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   const auto width = static_cast<std::size_t>(values);
   Values dst(width * static_cast<std::size_t>(count));
-  const std::shared_ptr<const VerticalKernel> kernel = kernels.vertical(pass, from, count);
+  const std::shared_ptr<const VerticalWeights> weights = tables.vertical(pass, from, count);
   std::vector<const T*> rows(static_cast<std::size_t>(pass.taps));
   for (int n = 0; n < count; ++n) {
-    const int first = kernel->table.first[static_cast<std::size_t>(n)];
+    const int first = weights->table.first[static_cast<std::size_t>(n)];
     for (int k = 0; k < pass.taps; ++k) {
       rows[static_cast<std::size_t>(k)] = src.row(first + k);
     }
-    vertical_row(rows.data(), *kernel, n, values, dst.data() + static_cast<std::size_t>(n) * width);
+    vertical_row(rows.data(), *weights, n, values,
+                 dst.data() + static_cast<std::size_t>(n) * width);
   }
   return dst;
 }
@@ -341,7 +265,7 @@ struct LineRange {
 
 // The source pixels that the window of output pixel i covers, as its pass reads them.
 LineRange window_reach(const PassAxis& pass, int i) {
-  if (!pass.narrow) {
+  if (!pass.int16_weights) {
     const TapRange taps = taps_with_weight(pass.axis, i);
     return {taps.first, taps.end};
   }
@@ -403,37 +327,37 @@ std::size_t column_read_stride(int values) {
 
 template <typename Source>
 Values horizontal_then_vertical(Source& src, const Plan& plan, std::int64_t max_input,
-                                ScaleKernels& kernels) {
+                                WeightTables& tables) {
   const LineRange lines = rows_read_first(plan);
   const int values = plan.x.out * kChannels;
   const std::size_t stride = column_read_stride(values);
   const Values middle = horizontal_pass(src, lines.first, lines.end - lines.first,
-                                        pass_axis(plan.x, max_input), stride, kernels);
+                                        pass_axis(plan.x, max_input), stride, tables);
   Rows<std::int16_t> rows{middle.data(), stride, lines.first};
   return vertical_pass(rows, values, pass_axis(plan.y, kLimit), plan.rows.first, plan.rows.count,
-                       kernels);
+                       tables);
 }
 
 template <typename Source>
 Values vertical_then_horizontal(Source& src, const Plan& plan, std::int64_t max_input,
-                                ScaleKernels& kernels) {
+                                WeightTables& tables) {
   const Values middle = vertical_pass(src, plan.x.in * kChannels, pass_axis(plan.y, max_input),
-                                      plan.rows.first, plan.rows.count, kernels);
+                                      plan.rows.first, plan.rows.count, tables);
   Rows<std::int16_t> rows{middle.data(), static_cast<std::size_t>(plan.x.in) * kChannels};
   return horizontal_pass(rows, 0, plan.rows.count, pass_axis(plan.x, kLimit),
-                         static_cast<std::size_t>(plan.x.out) * kChannels, kernels);
+                         static_cast<std::size_t>(plan.x.out) * kChannels, tables);
 }
 
 // The passes on 8-bit values, for a picture known to be opaque.
-Values resample_opaque(const Raster& src, const Plan& plan, ScaleKernels& kernels) {
+Values resample_opaque(const Raster& src, const Plan& plan, WeightTables& tables) {
   Rows<std::uint8_t> rows = bytes_of(src);
-  return plan.horizontal_first ? horizontal_then_vertical(rows, plan, 255, kernels)
-                               : vertical_then_horizontal(rows, plan, 255, kernels);
+  return plan.horizontal_first ? horizontal_then_vertical(rows, plan, 255, tables)
+                               : vertical_then_horizontal(rows, plan, 255, tables);
 }
 
-// A wide vertical pass reads each row for several windows in turn: as many of them as
+// A vertical pass with int64 weights reads each row for several windows in turn: as many of them as
 // fit a few megabytes are kept, so that a narrow picture is premultiplied only once.
-int wide_rows_held(const PassAxis& pass, int width) {
+int int64_rows_held(const PassAxis& pass, int width) {
   constexpr std::size_t kBytes = std::size_t{8} << 20;
   const std::size_t row_bytes = static_cast<std::size_t>(width) * kChannels * sizeof(std::int16_t);
   const std::size_t fit = std::max<std::size_t>(1, std::bit_floor(kBytes / row_bytes));
@@ -442,14 +366,15 @@ int wide_rows_held(const PassAxis& pass, int width) {
 
 // Rows are premultiplied as the first pass reads them; a vertical pass with int16
 // weights holds one window of them at a time.
-Values resample_premultiplied(const Raster& src, const Plan& plan, ScaleKernels& kernels) {
+Values resample_premultiplied(const Raster& src, const Plan& plan, WeightTables& tables) {
   if (plan.horizontal_first) {
     PremultipliedRows rows(src, 1);
-    return horizontal_then_vertical(rows, plan, kPremultipliedOne, kernels);
+    return horizontal_then_vertical(rows, plan, kPremultipliedOne, tables);
   }
   const PassAxis first = pass_axis(plan.y, kPremultipliedOne);
-  PremultipliedRows rows(src, first.narrow ? first.taps : wide_rows_held(first, src.width()));
-  return vertical_then_horizontal(rows, plan, kPremultipliedOne, kernels);
+  PremultipliedRows rows(src,
+                         first.int16_weights ? first.taps : int64_rows_held(first, src.width()));
+  return vertical_then_horizontal(rows, plan, kPremultipliedOne, tables);
 }
 
 // ---------------------------------------------------------------------------------
@@ -509,14 +434,8 @@ Opacity opacity_of(const Raster& pixels) {
   return all == 255 ? Opacity::opaque : Opacity::unknown;
 }
 
-Raster scale_lanczos(const Raster& src, int width, int height) {
-  check_scale_target(width, height);
-  ScaleKernels kernels;
-  return scale_lanczos_rows(src, width, height, RowWindow{0, height}, opacity_of(src), kernels);
-}
-
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows, Opacity opacity,
-                          ScaleKernels& kernels) {
+                          WeightTables& tables) {
   check_scale_target(width, height);
   assert(rows.first >= 0 && rows.count >= 0 && rows.first + rows.count <= height);
   if (src.width() == width && src.height() == height) {
@@ -530,9 +449,9 @@ Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow ro
   }
   const Plan plan = plan_passes(src, width, height, rows);
   if (opacity == Opacity::opaque) {
-    return from_opaque(resample_opaque(src, plan, kernels), width, rows.count);
+    return from_opaque(resample_opaque(src, plan, tables), width, rows.count);
   }
-  return from_premultiplied(resample_premultiplied(src, plan, kernels), width, rows.count);
+  return from_premultiplied(resample_premultiplied(src, plan, tables), width, rows.count);
 }
 
 }  // namespace zev::render

@@ -11,7 +11,7 @@
 
 namespace zev::render {
 
-class ScaleKernels;  // scale_kernels.h
+class WeightTables;  // weight_tables.h
 
 // Throws zev::Error naming the size when a scaling target's width or height is 0 or
 // below.
@@ -26,11 +26,6 @@ enum class Opacity { unknown, opaque };
 // Whether every alpha of `pixels` is 255: the opacity of a picture that no decoder made.
 Opacity opacity_of(const Raster& pixels);
 
-// Lanczos-3 scaling to width x height of a picture of any origin, its opacity read from
-// its pixels and its weight tables made for this call alone. Throws zev::Error when
-// either is 0 or below.
-Raster scale_lanczos(const Raster& src, int width, int height);
-
 // The rows [first, first + count) of a picture scaled to width x height.
 struct RowWindow {
   int first = 0;
@@ -39,11 +34,11 @@ struct RowWindow {
 
 // Lanczos-3 scaling to width x height that makes only the rows in `rows`, which must
 // lie inside the target: the result is `rows.count` rows high and equals those rows of
-// scale_lanczos(src, width, height) byte for byte, `opacity` trusted. Work and memory
+// the whole target byte for byte, `opacity` trusted. Work and memory
 // follow the rows made, not the target's height. The weight tables come from `kernels`,
 // which keeps those it makes for later calls. Throws zev::Error when width or height is
 // 0 or below.
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows, Opacity opacity,
-                          ScaleKernels& kernels);
+                          WeightTables& kernels);
 
 }  // namespace zev::render

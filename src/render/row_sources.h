@@ -1,17 +1,19 @@
 #pragma once
 // Where the passes of resampling (resample.cpp) read their rows: working values in memory,
 // a picture's bytes, or premultiplied rows made as a pass asks for them. A pass reads rows
-// through row(y), and a wide horizontal pass pieces of them through pixels(y, from, count).
+// through row(y), and a horizontal pass with int64 weights pieces of them through pixels(y, from,
+// count).
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "render/raster.h"
-#include "render/resample_kernels.h"
+#include "render/resample_simd.h"
 
 namespace zev::render::lanczos {
 
@@ -36,6 +38,8 @@ struct Rows {
   std::size_t stride;  // values per row
   int first = 0;       // the row that `base` holds
   const T* row(int y) const { return base + static_cast<std::size_t>(y - first) * stride; }
+  // Every row stays valid.
+  static int held() { return std::numeric_limits<int>::max(); }
   const T* pixels(int y, int from, int /*count*/) const {
     return row(y) + static_cast<std::size_t>(from) * kChannels;
   }
@@ -77,7 +81,8 @@ class PremultipliedRows {
   }
 
   // Pixels [from, from + count) of row y, premultiplied apart from the rows held and
-  // valid until the next call: a wide horizontal pass never needs a whole long row.
+  // valid until the next call: a horizontal pass with int64 weights never needs a whole long
+  // row.
   const std::int16_t* pixels(int y, int from, int count) {
     const auto size = static_cast<std::size_t>(count) * kChannels;
     if (piece_.size() < size) {

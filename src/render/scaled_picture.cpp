@@ -3,7 +3,7 @@
 #include "base/error.h"
 #include "base/in_quotes.h"
 #include "render/resample.h"
-#include "render/scale_kernels.h"
+#include "render/weight_tables.h"
 
 namespace zev::render {
 namespace {
@@ -23,20 +23,20 @@ SharedRaster read_and_scale(const PictureSource& pictures, const std::string& pa
 
 SharedRaster PictureSource::scaled(const SharedPicture& picture,
                                    const ScaleRequest& request) const {
-  ScaleKernels kernels;
-  return std::make_shared<const Raster>(scale_picture(*picture, request, kernels));
+  WeightTables tables;
+  return std::make_shared<const Raster>(scale_picture(*picture, request, tables));
 }
 
-Raster scale_picture(const Picture& picture, const ScaleRequest& request, ScaleKernels& kernels) {
+Raster scale_picture(const Picture& picture, const ScaleRequest& request, WeightTables& tables) {
   if (request.scaling == Scaling::lanczos) {
     return scale_lanczos_rows(picture.pixels, request.width, request.height, request.rows,
-                              picture.opacity, kernels);
+                              picture.opacity, tables);
   }
   if (picture.indexed) {
     return scale_nearest(picture.pixels, request.width, request.height);
   }
   return scale_lanczos_rows(picture.pixels, request.width, request.height,
-                            RowWindow{0, request.height}, picture.opacity, kernels);
+                            RowWindow{0, request.height}, picture.opacity, tables);
 }
 
 Raster scale_nearest(const Raster& src, int width, int height) {
@@ -55,12 +55,6 @@ Raster scale_nearest(const Raster& src, int width, int height) {
     }
   }
   return out;
-}
-
-Raster scale_palette_by_nearest(const Picture& picture, int width, int height) {
-  ScaleKernels kernels;
-  return scale_picture(picture, {width, height, Scaling::palette_by_nearest, RowWindow{0, height}},
-                       kernels);
 }
 
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path, int width,

@@ -30,8 +30,8 @@ struct ScaleRequest {
 };
 
 // The one place where a ScaleRequest turns into pixels, with the weight tables that
-// `kernels` keeps (scale_kernels.h).
-Raster scale_picture(const Picture& picture, const ScaleRequest& request, ScaleKernels& kernels);
+// `tables` keeps (weight_tables.h).
+Raster scale_picture(const Picture& picture, const ScaleRequest& request, WeightTables& tables);
 
 // Converted to RGBA, then scaled with Lanczos (stripe, shape and texture pictures).
 SharedRaster read_scaled(const PictureSource& pictures, const std::string& path, int width,
@@ -48,12 +48,9 @@ SharedRaster read_scaled(const PictureSource& pictures, const std::string& path,
 // per pixel. Throws zev::Error when width or height is 0 or below.
 Raster scale_nearest(const Raster& src, int width, int height);
 
-// Palette and 1-bit pictures (Picture::indexed) scaled by the nearest source pixel, so
-// that they keep exactly their palette colours; true-colour pictures with Lanczos, with
-// weight tables made for this call alone.
-Raster scale_palette_by_nearest(const Picture& picture, int width, int height);
-
-// Read, then scaled by scale_palette_by_nearest (the background picture).
+// Read, then scaled as Scaling::palette_by_nearest says (the background picture): palette
+// and 1-bit pictures (Picture::indexed) by the nearest source pixel, so that they keep
+// exactly their palette colours, true-colour pictures with Lanczos.
 SharedRaster read_scaled_palette_by_nearest(const PictureSource& pictures, const std::string& path,
                                             int width, int height);
 

@@ -4,15 +4,16 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <string_view>
 
-#include "render/colour.h"
 #include "base/error.h"
 #include "base/in_quotes.h"
+#include "render/colour.h"
 #include "render/paste.h"
 #include "render/scaled_picture.h"
-#include "render/star_geometry.h"
+#include "render/sine.h"
 
 namespace zev::render {
 namespace {
@@ -117,6 +118,28 @@ void draw_shape_image(const RenderContext& ctx, Raster& img, int x_center, int y
       });
   // The width is positive here (the scaling refuses 0), so / rounds down.
   paste_through_alpha(img, *visible, x_center - visible->width() / 2, top + first_row);
+}
+
+// The evaluation order is part of the result (the vertices are fractional and edge
+// pixels depend on their last bits): step = 2 pi / (2N), angle = i * step + start.
+std::vector<Point> star_vertices(int cx, int cy, int radius, int points) {
+  std::vector<Point> vertices;
+  if (points < 1) {
+    return vertices;
+  }
+  const double pi = std::numbers::pi;
+  const double outer = radius;
+  const double inner = radius / 2.0;
+  const double start = -pi / 2;
+  const double step = 2 * pi / (2 * points);
+  const int count = 2 * points;
+  vertices.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const double r = i % 2 == 0 ? outer : inner;
+    const double angle = i * step + start;
+    vertices.push_back({cx + r * cosine(angle), cy + r * sine(angle)});
+  }
+  return vertices;
 }
 
 void draw_star(DrawSurface& draw, int cx, int cy, int radius, int points, Rgba color,

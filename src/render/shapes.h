@@ -2,7 +2,10 @@
 // The shape stage: one shape on every stripe, either the shape picture or the vector
 // shape named by shape_type (circle, square, diamond, 4- to 8-point star).
 
+#include <vector>
+
 #include "render/draw_surface.h"
+#include "render/polygon.h"
 #include "render/raster.h"
 #include "render/render_context.h"
 
@@ -25,7 +28,14 @@ void draw_shape(const RenderContext& ctx, DrawSurface& draw, int x_center, int y
 // scaled.
 void draw_shape_image(const RenderContext& ctx, Raster& img, int x_center, int y_center);
 
-// A star with `points` points and outer radius `radius` (see star_geometry.h).
+// The vertices of a star with `points` points around (cx, cy): 2 * points vertices
+// that alternate between the outer radius and half of it (as a fraction, 17.5 for 35),
+// starting with the tip straight above the centre and running clockwise on the
+// screen (y grows downward). They are not rounded: the polygon rasteriser takes them
+// as they are.
+std::vector<Point> star_vertices(int cx, int cy, int radius, int points);
+
+// The star of star_vertices, filled and outlined.
 void draw_star(DrawSurface& draw, int cx, int cy, int radius, int points, Rgba color,
                Rgba border_color, int border_size);
 

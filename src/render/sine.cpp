@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 
 namespace zev::render {
 namespace {
@@ -131,104 +130,9 @@ DoubleDouble sine_in_quadrant(std::int64_t quadrant, DoubleDouble r) {
   return (quadrant & 2) == 0 ? value : negate(value);
 }
 
-// The quick way: r = a + h with a = j / 64 from a table, so that sin(r) and cos(r) are
-// the table's values turned by the small angle h, whose own sine and cosine need only a
-// few terms in double. The result is within kQuickError of its value before the last
-// rounding; when that interval rounds one way only, the result is the correctly rounded
-// value, which is what the double-double way gives there too. Otherwise (a few per cent
-// of angles, and zero) the double-double way decides.
-constexpr int kSteps = 64;
-constexpr int kTableSize = 52;           // j up to pi / 4 * 64 and a little more
-constexpr double kQuickError = 0x1p-59;  // of the result; the sum below is within 2^-62
-
-struct SineCosine {
-  DoubleDouble sine;
-  DoubleDouble cosine;
-};
-
-const std::array<SineCosine, kTableSize>& turn_table() {
-  static const std::array<SineCosine, kTableSize> table = [] {
-    std::array<SineCosine, kTableSize> made{};
-    for (int j = 0; j < kTableSize; ++j) {
-      const Reduced a = reduce(static_cast<double>(j) / kSteps);
-      made[j] = {sine_in_quadrant(a.quadrant, a.r), sine_in_quadrant(a.quadrant + 1, a.r)};
-    }
-    return made;
-  }();
-  return table;
-}
-
-// sin(quadrant * pi / 2 + r) when the quick way can tell its rounding.
-std::optional<double> quick_sine(std::int64_t quadrant, DoubleDouble r) {
-  const bool negative = r.hi < 0;
-  const DoubleDouble u = negative ? negate(r) : r;  // sin is odd, cos even
-  const int j = static_cast<int>(u.hi * kSteps + 0.5);
-  if (j >= kTableSize) {
-    return std::nullopt;
-  }
-  const SineCosine& turn = turn_table()[j];
-  // h = u - a: the first part is exact (the two are within a factor of two, or a is 0).
-  const double h = u.hi - static_cast<double>(j) / kSteps;
-  const double h_low = u.lo;
-  const double z = h * h;
-  // sin(h) - h and cos(h) - 1 for |h| <= 1/128, the low part of h included to first order.
-  const double sine_rest =
-      h * z *
-      (-0x1.5555555555555p-3 +
-       z * (0x1.1111111111111p-7 + z * (-0x1.a01a01a01a01ap-13 + z * 0x1.71de3a556c734p-19)));
-  const double cosine_rest =
-      z * (-0.5 +
-           z * (0x1.5555555555555p-5 + z * (-0x1.6c16c16c16c17p-10 + z * 0x1.a01a01a01a01ap-16))) -
-      h * h_low;
-  const bool cosine = (quadrant & 1) != 0;
-  // sin(a + h) = S + C h + S (cos h - 1) + C (sin h - h)
-  // cos(a + h) = C - S h + C (cos h - 1) - S (sin h - h)
-  const DoubleDouble base = cosine ? turn.cosine : turn.sine;
-  const DoubleDouble slope = cosine ? negate(turn.sine) : turn.cosine;
-  const DoubleDouble step = two_product(slope.hi, h);
-  const DoubleDouble main = two_sum(base.hi, step.hi);
-  const double small = main.lo + step.lo + base.lo + slope.lo * h + base.hi * cosine_rest +
-                       slope.hi * (h_low + sine_rest);
-  const DoubleDouble value = fast_two_sum(main.hi, small);
-  const double error = kQuickError * std::fabs(value.hi);
-  if (value.hi == 0 || value.hi + (value.lo + error) != value.hi ||
-      value.hi + (value.lo - error) != value.hi) {
-    return std::nullopt;
-  }
-  const bool flip = ((quadrant & 2) != 0) != (negative && !cosine);
-  return flip ? -value.hi : value.hi;
-}
-
-// pi / 2 in three parts for the quick way, the first two of 33 bits, so that k times
-// each is exact for |k| < 2^20.
-constexpr double kQuickHalfPi1 = 0x1.921fb544p+0;
-constexpr double kQuickHalfPi2 = 0x1.0b4611a6p-34;
-constexpr double kQuickHalfPi3 = 0x1.3198a2e037073p-69;
-
-// The reduction of the quick way, within 2^-79 of r; for |r| < 2^-20 (angles next to a
-// multiple of pi / 2, such as a star's vertices on the axes) that is too coarse, and the
-// double-double reduction serves.
-Reduced quick_reduce(double x) {
-  const double k = std::floor(x * kTwoOverPi + 0.5);
-  const double first = x - k * kQuickHalfPi1;  // exact: the two are within a factor of two
-  const DoubleDouble second = two_sum(first, -(k * kQuickHalfPi2));
-  if (std::fabs(second.hi) < 0x1p-20) {
-    return reduce(x);
-  }
-  return Reduced{static_cast<std::int64_t>(k),
-                 fast_two_sum(second.hi, second.lo - k * kQuickHalfPi3)};
-}
-
 // sin(x + quarter_turns * pi / 2).
 double turned_sine(double x, int quarter_turns) {
-  assert(std::fabs(x) <= kLargestAngle && (quarter_turns == 0 || quarter_turns == 1));
-  if (x == 0.0) {  // every star has a vertex there; +0 also for -0, as the series gives
-    return quarter_turns == 0 ? 0.0 : 1.0;
-  }
-  const Reduced quick = quick_reduce(x);
-  if (const std::optional<double> value = quick_sine(quick.quadrant + quarter_turns, quick.r)) {
-    return *value;
-  }
+  assert(quarter_turns == 0 || quarter_turns == 1);
   const Reduced reduced = reduce(x);
   return sine_in_quadrant(reduced.quadrant + quarter_turns, reduced.r).hi;
 }

@@ -11,11 +11,6 @@
 // double. The error before the last rounding is below 2^-75 of the result, so the
 // result is within 0.5 + 2^-22 units in the last place of the true value, and is the
 // correctly rounded value except where that lies within 2^-22 units of a rounding tie.
-//
-// Most angles take a quicker way (sine.cpp): a table of sin and cos at multiples of 1/64,
-// turned by the rest of the angle, within 2^-59 of the result. Its result is returned
-// only where that whole interval rounds to one double, the correctly rounded value, which
-// the double-double way gives there too; so both ways give the same bits everywhere.
 
 namespace zev::render {
 

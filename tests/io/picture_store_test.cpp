@@ -23,10 +23,11 @@
 #include "platform/platform.h"
 #include "render/pipeline.h"
 #include "render/resample.h"
-#include "render/scale_kernels.h"
 #include "render/scaled_picture.h"
+#include "render/weight_tables.h"
 #include "support/fake_pictures.h"
 #include "support/picture_reader.h"
+#include "support/scaling.h"
 #include "support/temp_folder.h"
 
 namespace zev::io {
@@ -249,8 +250,8 @@ TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   const auto by_palette = render::read_scaled_palette_by_nearest(later, path, 7, 5);
   EXPECT_NE(other_size, scaled);
   EXPECT_NE(by_palette, scaled);
-  EXPECT_EQ(*other_size, render::scale_lanczos(picture->pixels, 5, 7));
-  EXPECT_EQ(*by_palette, render::scale_palette_by_nearest(*picture, 7, 5));
+  EXPECT_EQ(*other_size, test::scale_lanczos(picture->pixels, 5, 7));
+  EXPECT_EQ(*by_palette, test::scale_palette_by_nearest(*picture, 7, 5));
   EXPECT_EQ(store.decodes(), 1);
 
   // Rows of one size are results of their own too.
@@ -263,7 +264,7 @@ TEST(PictureStore, UnchangedFileIsNeitherDecodedNorScaledAgain) {
   const auto bottom = rows(2);
   EXPECT_EQ(rows(0), top);
   EXPECT_NE(bottom, top);
-  render::ScaleKernels kernels;
+  render::WeightTables kernels;
   EXPECT_EQ(*bottom, render::scale_lanczos_rows(picture->pixels, 7, 5, render::RowWindow{2, 3},
                                                 picture->opacity, kernels));
 }
@@ -408,15 +409,15 @@ TEST(PictureStore, TooLargePictureKeepsItsScaledResultsWithoutItsPixels) {
     EXPECT_EQ(picture->width(), kTooLargeWidth);
     EXPECT_EQ(picture->height(), kTooLargeHeight);
     const auto scaled = render::read_scaled(first, path, 8, 6);
-    EXPECT_EQ(*scaled, render::scale_lanczos(plain.pixels, 8, 6));
+    EXPECT_EQ(*scaled, test::scale_lanczos(plain.pixels, 8, 6));
     EXPECT_EQ(store.held_bytes(), std::size_t{8 * 6 * 4});
 
     const PictureStore::Session later(store);
     EXPECT_EQ(later.read(path), picture);
     EXPECT_EQ(render::read_scaled(later, path, 8, 6), scaled);
-    EXPECT_EQ(*render::read_scaled(later, path, 5, 7), render::scale_lanczos(plain.pixels, 5, 7));
+    EXPECT_EQ(*render::read_scaled(later, path, 5, 7), test::scale_lanczos(plain.pixels, 5, 7));
     EXPECT_EQ(*render::read_scaled_palette_by_nearest(later, path, 7, 5),
-              render::scale_palette_by_nearest(plain, 7, 5));
+              test::scale_palette_by_nearest(plain, 7, 5));
     EXPECT_LE(store.held_bytes(), kTooLargeLimit);
   }
 }

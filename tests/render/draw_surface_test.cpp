@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "render/draw_surface.h"
-#include "render/star_geometry.h"
+#include "render/shapes.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"
 

@@ -42,10 +42,10 @@ TEST(LanczosWeights, FixedWindowsSumToOneMirrorAndFitTheirTaps) {
       const PassAxis pass = pass_axis(axis, max_input);
       for (int i = 0; i < axis.out; ++i) {
         const auto narrow = fixed_window<std::int16_t>(axis, i, 14);
-        const auto wide = fixed_window<std::int64_t>(axis, i, kWideBits);
-        const auto mirror = fixed_window<std::int64_t>(axis, axis.out - 1 - i, kWideBits);
+        const auto wide = fixed_window<std::int64_t>(axis, i, kInt64Bits);
+        const auto mirror = fixed_window<std::int64_t>(axis, axis.out - 1 - i, kInt64Bits);
         ASSERT_EQ(sum_of(narrow.weights), 1 << 14) << name_of(axis) << " pixel " << i;
-        ASSERT_EQ(sum_of(wide.weights), std::int64_t{1} << kWideBits)
+        ASSERT_EQ(sum_of(wide.weights), std::int64_t{1} << kInt64Bits)
             << name_of(axis) << " pixel " << i;
         const int size = static_cast<int>(wide.weights.size());
         if (2 * i + 1 != axis.out) {  // the middle pixel is its own mirror
@@ -57,7 +57,7 @@ TEST(LanczosWeights, FixedWindowsSumToOneMirrorAndFitTheirTaps) {
         ASSERT_GE(wide.first, 0) << name_of(axis) << " pixel " << i;
         ASSERT_LE(wide.first + size, axis.in) << name_of(axis) << " pixel " << i;
         ASSERT_LE(size, taps) << name_of(axis) << " pixel " << i;
-        if (pass.narrow) {
+        if (pass.int16_weights) {
           ASSERT_EQ(sum_of(fixed_window<std::int16_t>(axis, i, pass.bits).weights), 1 << pass.bits)
               << name_of(axis) << " pixel " << i;
         }
@@ -87,14 +87,14 @@ TEST(LanczosWeights, EveryWindowKeepsTheBoundsThatChooseTheBits) {
   }
 }
 
-// Wide windows, made from the sampled kernel without a sine per tap, give the exact
+// int64 windows, made from the sampled kernel without a sine per tap, give the exact
 // weights: over the taps inside the kernel's support (the exact window may drop an end
 // tap whose weight is exactly 0), within the sampling error and the rounding of
 // taps / 2 units that the largest weight takes.
-TEST(LanczosWeights, WideWindowsMatchExactWindows) {
+TEST(LanczosWeights, Int64WindowsMatchExactWindows) {
   for (const Axis axis : kAxes) {
     const int taps = window_taps(axis);
-    const int bits = wide_bits(axis, taps);
+    const int bits = int64_bits(axis, taps);
     const double one = std::ldexp(1.0, bits);
     for (const int i : {0, axis.out / 2, axis.out - 1}) {
       const ExactWindow exact = exact_window(axis, i);
@@ -121,22 +121,22 @@ TEST(LanczosWeights, WideWindowsMatchExactWindows) {
   }
 }
 
-// Wide windows come out the same on every target, however they are asked for: whole,
+// int64 windows come out the same on every target, however they are asked for: whole,
 // or in pieces that do not start on a group of four, forwards or mirrored; and the rest
 // goes to the largest rounded weight.
-TEST(LanczosWeights, WideWindowsAreTheSameOnEveryTarget) {
+TEST(LanczosWeights, Int64WindowsAreTheSameOnEveryTarget) {
   const Axis axes[] = {{5000, 260}, {32768, 1}, {100003, 7}, {15000000, 86}};
   for (const Axis axis : axes) {
-    const int bits = wide_bits(axis, window_taps(axis));
+    const int bits = int64_bits(axis, window_taps(axis));
     for (const int i : {0, 1, axis.out / 2, axis.out - 1}) {
       const auto whole = [&](int piece) {
-        WideWindow window(axis, i, bits);
+        Int64Window window(axis, i, bits);
         std::vector<std::int64_t> weights(static_cast<std::size_t>(window.size()));
         for (int from = 0; from < window.size(); from += piece) {
           window.rounded_weights(from, std::min(piece, window.size() - from),
                                  weights.data() + from);
         }
-        const WideWindow::Rest rest = window.rest();
+        const Int64Window::Rest rest = window.rest();
         const bool rest_on_largest = weights[static_cast<std::size_t>(rest.position)] ==
                                      *std::max_element(weights.begin(), weights.end());
         weights[static_cast<std::size_t>(rest.position)] += rest.difference;
@@ -158,21 +158,22 @@ TEST(LanczosWeights, WideWindowsAreTheSameOnEveryTarget) {
 }
 
 // int16 weights serve only where their rounding cannot move a result by more than two
-// 8-bit steps (taps / 2^bits at most 1/128 of full scale); otherwise the pass is wide.
-TEST(LanczosWeights, NarrowPassesOnlyWhereInt16IsPreciseEnough) {
+// 8-bit steps (taps / 2^bits at most 1/128 of full scale); otherwise the pass takes int64 weights.
+TEST(LanczosWeights, Int16WeightsOnlyWhereTheyArePreciseEnough) {
   const struct {
     Axis axis;
     std::int64_t max_input;
-    bool narrow;
+    bool int16_weights;
   } cases[] = {{{2048, 256}, 32767, true}, {{1024, 70}, 32767, true},
                {{8192, 86}, 255, true},    {{8192, 86}, 32767, false},
                {{32768, 1}, 32767, false}, {{15000000, 260}, 255, false},
                {{3, 17}, 32767, true}};
   for (const auto& c : cases) {
     const PassAxis pass = pass_axis(c.axis, c.max_input);
-    EXPECT_EQ(pass.narrow, c.narrow) << name_of(c.axis) << " reading up to " << c.max_input;
-    if (pass.narrow) {
-      EXPECT_GE(std::ldexp(1.0, pass.bits), kNarrowPrecision * pass.taps) << name_of(c.axis);
+    EXPECT_EQ(pass.int16_weights, c.int16_weights)
+        << name_of(c.axis) << " reading up to " << c.max_input;
+    if (pass.int16_weights) {
+      EXPECT_GE(std::ldexp(1.0, pass.bits), kInt16Precision * pass.taps) << name_of(c.axis);
       EXPECT_GT(pass.bits, kOpaqueFractionBits) << name_of(c.axis);
     }
   }

@@ -16,15 +16,18 @@
 #include <vector>
 
 #include "base/error.h"
-#include "render/scale_kernels.h"
+#include "render/weight_tables.h"
 #include "support/fake_pictures.h"
 #include "support/pixel_checks.h"
+#include "support/scaling.h"
 #include "support/simd_targets.h"
 
 namespace zev::render {
 namespace {
 
 using test::kClear;
+using test::scale_lanczos;
+using test::scale_palette_by_nearest;
 using test::where;
 
 Raster noise(int width, int height, int lo, int hi, bool opaque, unsigned seed) {
@@ -435,9 +438,9 @@ TEST(ScaleLanczos, LongVerticalWindowsOverWideRowsMatchOneColumn) {
   }
   const Raster expected = scale_lanczos(column, 1, 20);
   test::for_each_simd_target([&](const char* target) {
-    ScaleKernels kernels;
+    WeightTables tables;
     const Raster out =
-        scale_lanczos_rows(wide, 2048, 20, RowWindow{0, 20}, opacity_of(wide), kernels);
+        scale_lanczos_rows(wide, 2048, 20, RowWindow{0, 20}, opacity_of(wide), tables);
     for (int y = 0; y < 20; ++y) {
       for (const int x : {0, 1000, 2047}) {
         ASSERT_EQ(out.at(x, y), expected.at(0, y)) << where(x, y) << ", " << target;
@@ -456,12 +459,11 @@ Raster transposed(const Raster& src) {
   return out;
 }
 
-// Windows of tens of thousands of taps, more in all than a horizontal pass holds, which it
-// reads a piece at a time over the rows (a window and its mirror at once) and the
-// vertical pass a row at a time:
-// a long row reduced in width equals its transpose reduced in height, byte for byte, on
-// every target. The other axis keeps its size, so each pass stands alone; an odd
-// width has a middle window without a mirror.
+// Windows of tens of thousands of taps, which the horizontal pass reads a piece at a time
+// over the rows and the vertical pass a row at a time: a long row reduced in width equals
+// its transpose reduced in height, byte for byte, on every target. The other axis keeps
+// its size, so each pass stands alone; an odd width has a middle window that is its own
+// mirror.
 TEST(ScaleLanczos, LongWindowsGiveTheSameBytesAlongEitherAxis) {
   const SizeCase cases[] = {{100000, 3, 7, 3}, {90001, 2, 4, 2}};
   for (const SizeCase& c : cases) {
@@ -469,11 +471,11 @@ TEST(ScaleLanczos, LongWindowsGiveTheSameBytesAlongEitherAxis) {
       const Raster src = noise(c.src_w, c.src_h, 0, 255, opaque, 23);
       const Raster across = transposed(src);
       test::for_each_simd_target([&](const char* target) {
-        ScaleKernels kernels;
+        WeightTables tables;
         const Raster along_x = scale_lanczos_rows(src, c.width, c.height, RowWindow{0, c.height},
-                                                  opacity_of(src), kernels);
+                                                  opacity_of(src), tables);
         const Raster along_y = scale_lanczos_rows(across, c.height, c.width, RowWindow{0, c.width},
-                                                  opacity_of(across), kernels);
+                                                  opacity_of(across), tables);
         ASSERT_EQ(along_x, transposed(along_y))
             << name_of(c) << (opaque ? " opaque, " : " alpha, ") << target;
       });
@@ -513,7 +515,7 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureOnEveryTarget) {
       // Windows too long to hold all at once, over several rows.
       {{200000, 8, 40, 8}, {{0, 8}, {3, 2}}},
   };
-  ScaleKernels kernels;
+  WeightTables tables;
   for (const Case& c : cases) {
     const auto [src_w, src_h, width, height] = c.size;
     for (const bool opaque : {true, false}) {
@@ -522,7 +524,7 @@ TEST(ScaleLanczosRows, BandsEqualTheWholePictureOnEveryTarget) {
       for (const RowWindow band : c.bands) {
         test::for_each_simd_target([&](const char* target) {
           ASSERT_EQ(
-              scale_lanczos_rows(src, c.size.width, c.size.height, band, opacity_of(src), kernels),
+              scale_lanczos_rows(src, c.size.width, c.size.height, band, opacity_of(src), tables),
               rows_of(full, band))
               << name_of(c.size) << (opaque ? " opaque" : " alpha") << ", rows " << band.first
               << " + " << band.count << ", " << target;
@@ -540,8 +542,8 @@ TEST(ScaleLanczosRows, OpaquePictureOfAnyOriginGivesTheOpaqueBytes) {
   for (const SizeCase& c : sizes) {
     const Raster src = noise(c.src_w, c.src_h, 0, 255, true, 17);
     for (const RowWindow rows : {RowWindow{0, c.height}, RowWindow{c.height / 3, 2}}) {
-      ScaleKernels kernels;
-      EXPECT_EQ(scale_lanczos_rows(src, c.width, c.height, rows, Opacity::opaque, kernels),
+      WeightTables tables;
+      EXPECT_EQ(scale_lanczos_rows(src, c.width, c.height, rows, Opacity::opaque, tables),
                 rows_of(scale_lanczos(src, c.width, c.height), rows))
           << name_of(c) << ", rows " << rows.first << " + " << rows.count;
     }
@@ -553,14 +555,14 @@ TEST(ScaleLanczosRows, OpaquePictureOfAnyOriginGivesTheOpaqueBytes) {
 // weight tables kept while another target ran: each target lays them out its own way.
 TEST_P(ScaleSizes, EveryTargetGivesThePlainBytes) {
   const SizeCase c = GetParam();
-  ScaleKernels kernels;
+  WeightTables tables;
   for (const bool opaque : {true, false}) {
     const Raster src = noise(c.src_w, c.src_h, 0, 255, opaque, 13);
     const RowWindow all{0, c.height};
     const Raster one = test::on_plain_target(
-        [&] { return scale_lanczos_rows(src, c.width, c.height, all, opacity_of(src), kernels); });
+        [&] { return scale_lanczos_rows(src, c.width, c.height, all, opacity_of(src), tables); });
     test::for_each_simd_target([&](const char* target) {
-      ASSERT_EQ(scale_lanczos_rows(src, c.width, c.height, all, opacity_of(src), kernels), one)
+      ASSERT_EQ(scale_lanczos_rows(src, c.width, c.height, all, opacity_of(src), tables), one)
           << (opaque ? "opaque, " : "alpha, ") << target;
     });
   }

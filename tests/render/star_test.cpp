@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "render/star_geometry.h"
+#include "render/shapes.h"
 
 namespace zev::render {
 namespace {

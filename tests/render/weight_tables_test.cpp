@@ -1,86 +1,79 @@
-// The weight tables and star vertices are the ones that the core made before it had its
-// own sine (with glibc's on x86-64): digests of a sample of the sweep of 1-600 x 1-300
-// pixels (render-digests weights prints the whole sweep), of large reductions and of
-// star vertices are pinned here, a group at a time.
+// The kept weight tables: a table is handed out again while kept, the kept ones stay
+// within their byte limit, and scaling through them gives the bytes of fresh tables.
+
+#include "render/weight_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <random>
 
-#include "weight_digests.h"
+#include "render/resample.h"
 
-namespace zev::conformance {
+namespace zev::render {
 namespace {
 
-// FNV-1a over the lines, each followed by a newline.
-std::uint64_t digest_of(const std::vector<std::string>& lines) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const std::string& line : lines) {
-    for (const char c : line + "\n") {
-      hash ^= static_cast<unsigned char>(c);
-      hash *= 0x100000001b3ULL;
-    }
+using lanczos::Axis;
+using lanczos::pass_axis;
+
+Raster noise(int width, int height, bool opaque, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> value(0, 255);
+  Raster out(width, height);
+  for (Rgba& p : out.pixels()) {
+    const auto next = [&] { return static_cast<std::uint8_t>(value(random)); };
+    p = Rgba{next(), next(), next(), opaque ? std::uint8_t{255} : next()};
   }
-  return hash;
+  return out;
 }
 
-// Source sizes in_first, in_first + in_step, ... up to in_last, each to output sizes
-// 1, 1 + out_step, ... up to 300.
-struct SweepSample {
-  int in_first;
-  int in_last;
-  int in_step;
-  int out_step;
-  std::uint64_t pinned;
-};
+// A table is made once per pass and rows, and handed out again as it is, not copied or
+// laid out anew; other rows of the same axis are another table.
+TEST(WeightTables, HandsOutTheTableItKept) {
+  WeightTables tables;
+  const lanczos::PassAxis across = pass_axis(Axis{512, 40}, 255);
+  const lanczos::PassAxis down = pass_axis(Axis{512, 260}, 255);
+  const auto horizontal = tables.horizontal(across);
+  const auto band = tables.vertical(down, 2, 256);
+  const std::size_t held = tables.held_bytes();
+  EXPECT_GT(held, 0u);
+  EXPECT_EQ(tables.horizontal(across), horizontal);
+  EXPECT_EQ(tables.vertical(down, 2, 256), band);
+  EXPECT_EQ(tables.held_bytes(), held);
 
-std::vector<std::string> lines_of(const SweepSample& sample) {
-  std::vector<std::string> lines;
-  for (int in = sample.in_first; in <= sample.in_last; in += sample.in_step) {
-    for (int out = 1; out <= 300; out += sample.out_step) {
-      for (std::string& line : weight_digest_lines({in, out})) {
-        lines.push_back(std::move(line));
+  const auto other_band = tables.vertical(down, 3, 256);
+  EXPECT_NE(other_band, band);
+  EXPECT_EQ(other_band->table.first[0], band->table.first[1]);
+  EXPECT_GT(tables.held_bytes(), held);
+}
+
+// Under any limit, also one too small for a single table, the kept tables stay within it
+// and every picture scales to the bytes of weight tables made for it alone, while sizes
+// come and go and come back.
+TEST(WeightTables, StaysWithinItsLimitAndScalesAsAFreshOne) {
+  struct Size {
+    int src_w, src_h, width, height;
+  };
+  const Size sizes[] = {{512, 512, 40, 260}, {300, 200, 256, 256}, {512, 512, 40, 260},
+                        {90, 700, 86, 260},  {300, 200, 256, 256}, {64, 48, 7, 5}};
+  for (const std::size_t limit :
+       {std::size_t{0}, std::size_t{40000}, WeightTables::kDefaultLimit}) {
+    WeightTables tables(limit);
+    for (const bool opaque : {true, false}) {
+      for (const Size& s : sizes) {
+        const Raster src = noise(s.src_w, s.src_h, opaque, 5);
+        const Opacity opacity = opaque ? Opacity::opaque : Opacity::unknown;
+        const RowWindow rows{1, s.height - 2};
+        WeightTables fresh;
+        EXPECT_EQ(scale_lanczos_rows(src, s.width, s.height, rows, opacity, tables),
+                  scale_lanczos_rows(src, s.width, s.height, rows, opacity, fresh))
+            << s.src_w << " x " << s.src_h << " to " << s.width << " x " << s.height << ", limit "
+            << limit;
+        EXPECT_LE(tables.held_bytes(), limit);
       }
     }
   }
-  return lines;
-}
-
-TEST(WeightTables, SampleOfTheSweepKeepsItsPinnedDigests) {
-  const SweepSample samples[] = {
-      {1, 100, 9, 13, 0xe96514626036c222ULL},   {102, 200, 9, 13, 0x72c960a3e8e5b4b1ULL},
-      {203, 300, 9, 13, 0xfd82216cecd244cdULL}, {304, 400, 9, 13, 0x04d1bdada6688627ULL},
-      {405, 500, 9, 13, 0xdab164111aa97bd7ULL}, {506, 600, 9, 13, 0xa3643d9220b8cdb0ULL},
-  };
-  for (const SweepSample& sample : samples) {
-    EXPECT_EQ(digest_of(lines_of(sample)), sample.pinned)
-        << "source sizes " << sample.in_first << "-" << sample.in_last << " step " << sample.in_step
-        << ", output step " << sample.out_step
-        << ": compare the lines of render-digests weights with those of a build that passes";
-  }
-}
-
-TEST(WeightTables, LargeReductionsKeepTheirPinnedDigest) {
-  std::vector<std::string> lines;
-  for (const render::lanczos::Axis axis : large_reductions()) {
-    for (std::string& line : weight_digest_lines(axis)) {
-      lines.push_back(std::move(line));
-    }
-  }
-  EXPECT_EQ(digest_of(lines), 0x4032862db369997aULL);
-}
-
-TEST(WeightTables, StarVerticesKeepTheirPinnedDigest) {
-  std::vector<std::string> lines;
-  for (int radius = 0; radius <= 300; ++radius) {
-    for (int points = 1; points <= 12; ++points) {
-      lines.push_back(star_digest_line(radius, points));
-    }
-  }
-  EXPECT_EQ(digest_of(lines), 0xb9963e33fc90ffd4ULL);
 }
 
 }  // namespace
-}  // namespace zev::conformance
+}  // namespace zev::render

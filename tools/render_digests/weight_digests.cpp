@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "render/star_geometry.h"
+#include "render/shapes.h"
 
 namespace zev::conformance {
 namespace {
@@ -44,8 +44,8 @@ constexpr std::int64_t kMaxInputs[] = {255 * 64, 255 * 255 / 4, 32767};
 std::string table_digest(const render::lanczos::PassAxis& pass) {
   using namespace render::lanczos;
   Digest digest;
-  if (pass.narrow) {
-    const AxisTable table = narrow_table(pass, 0, pass.axis.out);
+  if (pass.int16_weights) {
+    const AxisTable table = int16_table(pass, 0, pass.axis.out);
     for (const int first : table.first) {
       digest.add(static_cast<std::uint64_t>(first));
     }
@@ -71,9 +71,9 @@ std::vector<std::string> weight_digest_lines(Axis axis) {
   std::set<std::pair<bool, int>> done;
   for (const std::int64_t max_input : kMaxInputs) {
     const render::lanczos::PassAxis pass = render::lanczos::pass_axis(axis, max_input);
-    if (done.insert({pass.narrow, pass.bits}).second) {
+    if (done.insert({pass.int16_weights, pass.bits}).second) {
       lines.push_back(std::to_string(axis.in) + " " + std::to_string(axis.out) + " " +
-                      (pass.narrow ? "n" : "w") + std::to_string(pass.bits) + " " +
+                      (pass.int16_weights ? "n" : "w") + std::to_string(pass.bits) + " " +
                       table_digest(pass));
     }
   }

@@ -1,21 +1,16 @@
 #pragma once
-// Lanczos-3 read from a table instead of computed, for the windows of wide passes, which
+// Lanczos-3 read from a table instead of computed, for the windows of int64 weights, which
 // hold thousands to millions of taps: a sine and a division per tap would cost most of
 // the scale. The kernel is sampled at 4096 points per unit over [0, 3] once and
 // interpolated linearly, within 3e-8 of the kernel (h^2 / 8 times |kernel''| below 3.5),
 // which moves a normalised window's result by well under 1e-6 of full scale.
 //
-// A window's weights are its kernel values divided by their sum. Where a window has many
-// taps between two samples (reductions by more than 32768), the sum is not walked tap by
-// tap: those taps lie at evenly spaced distances, so their interpolated values add up,
-// in whole numbers but for one division, from their count and the sum of their
-// distances past the sample. That costs one step per sample the window covers (at most
-// 24577) instead of one per tap (millions). Smaller windows are added tap by tap, in a
-// fixed order. Either way the sum comes from plain code, the same on every target, and a
-// window is walked once more for its rounded weights, a vector of taps at a time where
-// the processor has vectors. Every target gives the same weights, since each comes from the same
-// operations in the same order (the distance's numerator is a whole number far below 2^53, so
-// adding the step to it is exact; there is no fused multiply-add).
+// A window's weights are its kernel values divided by their sum, added tap by tap in a
+// fixed order in plain code, the same on every target; the window is walked once more for
+// its rounded weights, a vector of taps at a time where the processor has vectors. Every
+// target gives the same weights, since each comes from the same operations in the same
+// order (the distance's numerator is a whole number far below 2^53, so adding the step to
+// it is exact; there is no fused multiply-add).
 
 #include <cstdint>
 

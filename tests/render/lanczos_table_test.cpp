@@ -1,7 +1,7 @@
 // The sampled kernel: a window's sum, added up from the samples its taps lie between,
 // is the kernel added tap by tap, and the tap it names as the centre is the nearest.
 
-#include "render/sampled_kernel.h"
+#include "render/lanczos_table.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 namespace zev::render::lanczos {
 namespace {
 
-// The taps of output pixel i of a reduction, as sampled_kernel.h describes them.
+// The taps of output pixel i of a reduction, as lanczos_table.h describes them.
 KernelLine line_of(Axis axis, int i) {
   return {2LL * axis.out, axis.out - (2LL * i + 1) * axis.in, 2.0 * axis.in};
 }
@@ -28,7 +28,7 @@ std::int64_t numerator(const KernelLine& line, int j) {
 // side of the centre, beside it and the centre alone; from a few taps to millions, with
 // several taps between two samples and with several samples between two taps, either
 // side of the reduction from which windows are added up sample by sample (32768).
-TEST(SampledKernel, SumIsTheKernelAddedTapByTapAndTheCentreIsTheNearestTap) {
+TEST(LanczosTable, SumIsTheKernelAddedTapByTapAndTheCentreIsTheNearestTap) {
   const struct {
     Axis axis;
     int i;

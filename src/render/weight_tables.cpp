@@ -1,4 +1,4 @@
-#include "render/scale_kernels.h"
+#include "render/weight_tables.h"
 
 #include <algorithm>
 #include <cassert>
@@ -12,23 +12,23 @@ std::size_t bytes_of(const AxisTable& table) {
   return table.first.size() * sizeof(int) + table.weights.size() * sizeof(std::int16_t);
 }
 
-std::size_t bytes_of(const HorizontalKernel& kernel) {
-  return bytes_of(kernel.table) + kernel.pairs.size() * sizeof(std::int32_t);
+std::size_t bytes_of(const HorizontalWeights& table) {
+  return bytes_of(table.table) + table.pairs.size() * sizeof(std::int32_t);
 }
 
-std::size_t bytes_of(const VerticalKernel& kernel) {
-  return bytes_of(kernel.table) + kernel.pairs.size() * sizeof(std::int32_t);
+std::size_t bytes_of(const VerticalWeights& table) {
+  return bytes_of(table.table) + table.pairs.size() * sizeof(std::int32_t);
 }
 
 }  // namespace
 
 template <typename Made, typename Make>
-std::shared_ptr<const Made> ScaleKernels::kept_or_made(const Key& key, Make make) {
+std::shared_ptr<const Made> WeightTables::kept_or_made(const Key& key, Make make) {
   const auto found =
       std::find_if(kept_.begin(), kept_.end(), [&](const Kept& kept) { return kept.key == key; });
   if (found != kept_.end()) {
     kept_.splice(kept_.begin(), kept_, found);
-    return std::get<std::shared_ptr<const Made>>(found->kernel);
+    return std::get<std::shared_ptr<const Made>>(found->table);
   }
   auto made = std::make_shared<const Made>(make());
   const std::size_t bytes = bytes_of(*made);
@@ -44,20 +44,20 @@ std::shared_ptr<const Made> ScaleKernels::kept_or_made(const Key& key, Make make
   return made;
 }
 
-std::shared_ptr<const HorizontalKernel> ScaleKernels::horizontal(const PassAxis& pass) {
-  assert(pass.narrow);
+std::shared_ptr<const HorizontalWeights> WeightTables::horizontal(const PassAxis& pass) {
+  assert(pass.int16_weights);
   const Key key{true, pass.axis.in,  pass.axis.out,          pass.taps, pass.bits,
                 0,    pass.axis.out, horizontal_group_taps()};
-  return kept_or_made<HorizontalKernel>(
-      key, [&] { return horizontal_kernel(narrow_table(pass, 0, pass.axis.out)); });
+  return kept_or_made<HorizontalWeights>(
+      key, [&] { return horizontal_weights(int16_table(pass, 0, pass.axis.out)); });
 }
 
-std::shared_ptr<const VerticalKernel> ScaleKernels::vertical(const PassAxis& pass, int from,
-                                                             int count) {
-  assert(pass.narrow);
+std::shared_ptr<const VerticalWeights> WeightTables::vertical(const PassAxis& pass, int from,
+                                                              int count) {
+  assert(pass.int16_weights);
   const Key key{false, pass.axis.in, pass.axis.out, pass.taps, pass.bits, from, count, 0};
-  return kept_or_made<VerticalKernel>(
-      key, [&] { return vertical_kernel(narrow_table(pass, from, count)); });
+  return kept_or_made<VerticalWeights>(
+      key, [&] { return vertical_weights(int16_table(pass, from, count)); });
 }
 
 }  // namespace zev::render

@@ -1,9 +1,9 @@
 #pragma once
 // The inner loops of resampling: the horizontal and vertical passes with int16 weights
-// over rows of 8-bit or working values (four per pixel), the sums of wide weights, and
+// over rows of 8-bit or working values (four per pixel), the sums of int64 weights, and
 // premultiplication. Each is written once against Highway's vectors (simd_dispatch.h) and
 // runs on the widest target the processor has. The int16 passes sum pairs of taps, int16
-// times int16 into int32, the wide sums int32 weights times values into int64: exact
+// times int16 into int32, the int64 sums int32 weights times values into int64: exact
 // integers that cannot overflow, so every target gives the same values.
 
 #include <algorithm>
@@ -31,52 +31,40 @@ inline std::int16_t to_working(std::int64_t sum, int shift) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767));
 }
 
-// Two int16 weights in one int32, the first in the low half: a pair of taps.
-inline std::int32_t weight_pair(std::int16_t low, std::int16_t high) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint16_t>(low) |
-      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
-}
-
 // A table of horizontal windows with its weights laid out as pairs for the running
 // target, which sums `group_taps` taps per step (0 where it goes one tap at a time).
-struct HorizontalKernel {
+struct HorizontalWeights {
   AxisTable table;
   int group_taps = 0;
   std::vector<std::int32_t> pairs;
 };
 
-HorizontalKernel horizontal_kernel(AxisTable table);
+HorizontalWeights horizontal_weights(AxisTable table);
 
-// The group_taps of a kernel that horizontal_kernel lays out now: the running target's.
+// The group_taps of the weights that horizontal_weights lays out now: the running target's.
 int horizontal_group_taps();
 
 // Every output pixel of the table from one row of values.
-void horizontal_row(const std::uint8_t* src, const HorizontalKernel& kernel, std::int16_t* dst);
-void horizontal_row(const std::int16_t* src, const HorizontalKernel& kernel, std::int16_t* dst);
+void horizontal_row(const std::uint8_t* src, const HorizontalWeights& weights, std::int16_t* dst);
+void horizontal_row(const std::int16_t* src, const HorizontalWeights& weights, std::int16_t* dst);
 
 // A table of vertical windows with the weight pairs (w0, w1), (w2, w3), ... of each; an
 // odd last tap pairs with its own row under weight 0.
-struct VerticalKernel {
+struct VerticalWeights {
   AxisTable table;
   std::vector<std::int32_t> pairs;
 };
 
-VerticalKernel vertical_kernel(AxisTable table);
+VerticalWeights vertical_weights(AxisTable table);
 
 // Output row n of the table, `values` values, from the rows rows[0..taps).
-void vertical_row(const std::uint8_t* const* rows, const VerticalKernel& kernel, int n, int values,
-                  std::int16_t* dst);
-void vertical_row(const std::int16_t* const* rows, const VerticalKernel& kernel, int n, int values,
-                  std::int16_t* dst);
+void vertical_row(const std::uint8_t* const* rows, const VerticalWeights& weights, int n,
+                  int values, std::int16_t* dst);
+void vertical_row(const std::int16_t* const* rows, const VerticalWeights& weights, int n,
+                  int values, std::int16_t* dst);
 
-// sums[v] = the sum over k < taps of weights[k] * row k's value v, for v < values (a
-// multiple of four); row k starts at first + k * stride. Weights must fit in int32.
-void wide_sums(const std::uint8_t* first, std::size_t stride, const std::int64_t* weights, int taps,
-               int values, std::int64_t* sums);
-void wide_sums(const std::int16_t* first, std::size_t stride, const std::int64_t* weights, int taps,
-               int values, std::int64_t* sums);
-// The same over rows given one by one.
+// sums[v] += the sum over k < taps of weights[k] * rows[k][v], for v < values (a multiple
+// of four). Weights must fit in int32.
 void wide_sums(const std::uint8_t* const* rows, const std::int64_t* weights, int taps, int values,
                std::int64_t* sums);
 void wide_sums(const std::int16_t* const* rows, const std::int64_t* weights, int taps, int values,
