@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,10 @@ TEST_F(DesignViews, ALongMissingPathWrapsAndTheLineTakesItsWholeHeight) {
   const int line_spacing = QFontMetrics(missing_line().font()).lineSpacing();
   EXPECT_GE(missing_line().minimumSizeHint().height(), 3 * line_spacing);
   EXPECT_LE(missing_line().minimumSizeHint().width(), ui::PreviewCanvas::kWidth);
+  // The window grows by the line's height where the screen has room for it.
+  QApplication::processEvents();
+  EXPECT_EQ(content()->height(), content()->sizeHint().height());
+  EXPECT_FALSE(root()->findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
 }
 
 }  // namespace
