@@ -163,15 +163,20 @@ class XServer:
         # so that nothing passes from one test to the next or from the user's settings.
         self.config_home = tempfile.mkdtemp(prefix="zev-settings-")
         self.display = os.environ.get("DISPLAY")
-        if not self.display or not self.screen_holds_the_window():
+        if not self.display_holds_the_window():
             self.start_xvfb()
 
-    def screen_holds_the_window(self):
-        size = self.xdotool("getdisplaygeometry")
-        if size is None:
+    @staticmethod
+    def display_holds_the_window():
+        """Whether DISPLAY names a screen of at least SCREEN_WIDTH x SCREEN_HEIGHT."""
+        if not os.environ.get("DISPLAY") or not shutil.which("xdotool"):
             return False
-        width, height = (int(n) for n in size.split())
-        return width >= SCREEN_WIDTH and height >= SCREEN_HEIGHT
+        result = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True,
+                                check=False)
+        size = result.stdout.decode().split()
+        if result.returncode != 0 or len(size) != 2:
+            return False
+        return int(size[0]) >= SCREEN_WIDTH and int(size[1]) >= SCREEN_HEIGHT
 
     def start_xvfb(self):
         read_end, write_end = os.pipe()
