@@ -47,6 +47,11 @@ void show_colour_swatch(ControlDisplay& display, QPushButton* button,
                         std::string render::DesignSettings::*field) {
   const int size = button->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, button);
   button->setIconSize(QSize(size, size));
+  // The button takes the swatch's room from the start: the window's first size is
+  // measured before the first view gives the swatch its colour.
+  QPixmap blank(size, size);
+  blank.fill(Qt::transparent);
+  button->setIcon(QIcon(blank));
   auto shown = std::make_shared<std::string>();
   display.add_view([button, field, size, shown](const render::DesignSettings& design) {
     const std::string& colour = design.*field;

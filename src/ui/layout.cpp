@@ -1,5 +1,6 @@
 #include "ui/layout.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QScreen>
 #include <QScrollArea>
@@ -45,6 +46,16 @@ class FittingScrollArea : public QScrollArea {
     return wanted.boundedTo(fits);
   }
   QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  // The content's natural size changes with what it shows (a line that appears, a text
+  // that wraps): the window then asks this area again for its size.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+      updateGeometry();
+    }
+    return QScrollArea::eventFilter(watched, event);
+  }
 
  private:
   // The screen's free area less the window's decorations and what stands above.

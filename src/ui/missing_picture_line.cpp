@@ -40,6 +40,9 @@ MissingPictureLine::MissingPictureLine(QWidget* parent)
   text_->setTextFormat(Qt::PlainText);
   text_->setWordWrap(true);
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Selectable, the text takes the focus on a click: a screen reader names it while it is
+  // empty too, and reads the line as its description.
+  text_->setAccessibleName("Missing pictures");
   row->addWidget(icon_, 0);
   row->addWidget(text_, 1);
   hide();
@@ -49,10 +52,12 @@ void MissingPictureLine::show_for(const render::DesignSettings& design) {
   const std::vector<PictureButton> missing = missing_used_pictures(design);
   if (missing.empty()) {
     text_->clear();
+    text_->setAccessibleDescription({});
     hide();
     return;
   }
   text_->setText(line_for(missing, design));
+  text_->setAccessibleDescription(text_->text());
   // The window's layout asks a wrapped text for no more than one line's height: it gets
   // the height that its lines take at the width it has.
   text_->setFixedHeight(

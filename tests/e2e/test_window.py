@@ -32,6 +32,8 @@ RENDER = None
 
 CANVAS_WIDTH, CANVAS_HEIGHT = 798, 256
 CANVAS_MARGIN = 10
+# A screen on which the window opens at its natural size.
+SCREEN_WIDTH, SCREEN_HEIGHT = 1600, 1200
 SLOT_LEFT = (0, 266, 532)
 TITLE = "ZEV creator"
 RESOURCE_FOLDER = "res/gui/maps/vehicles/decals/insignia"
@@ -151,7 +153,9 @@ def over(pixel, background):
 # ---------------------------------------------------------------- X
 
 class XServer:
-    """The X server named by DISPLAY, or an Xvfb of our own on a free display."""
+    """The X server named by DISPLAY when its screen holds the whole window, or an Xvfb
+    of our own on a free display. On a smaller screen the window scrolls its content, and
+    the canvas is not where the tests look for it."""
 
     def __init__(self):
         self.process = None
@@ -159,14 +163,27 @@ class XServer:
         # so that nothing passes from one test to the next or from the user's settings.
         self.config_home = tempfile.mkdtemp(prefix="zev-settings-")
         self.display = os.environ.get("DISPLAY")
-        if not self.display:
+        if not self.display_holds_the_window():
             self.start_xvfb()
+
+    @staticmethod
+    def display_holds_the_window():
+        """Whether DISPLAY names a screen of at least SCREEN_WIDTH x SCREEN_HEIGHT."""
+        if not os.environ.get("DISPLAY") or not shutil.which("xdotool"):
+            return False
+        result = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True,
+                                check=False)
+        size = result.stdout.decode().split()
+        if result.returncode != 0 or len(size) != 2:
+            return False
+        return int(size[0]) >= SCREEN_WIDTH and int(size[1]) >= SCREEN_HEIGHT
 
     def start_xvfb(self):
         read_end, write_end = os.pipe()
         # -displayfd: Xvfb picks a free display number and writes it once it accepts clients.
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1200x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
              "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)

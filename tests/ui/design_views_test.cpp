@@ -10,7 +10,10 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <string>
 #include <vector>
 
@@ -175,7 +178,8 @@ TEST_F(DesignViews, EachColourButtonShowsItsColourAsItChanges) {
     editor_->generate_previews();
     EXPECT_EQ(swatch_colour(target), QColor(0x12, 0xab, 0xcd));
   }
-  editor_->reset_design();
+  // The changed design is let go without saving it.
+  press("Ctrl+N", {answer_box(QMessageBox::Discard)});
   EXPECT_EQ(swatch_colour(button<QPushButton>("Stripe Color")), QColor(255, 0, 0));
 }
 
@@ -211,6 +215,15 @@ TEST_F(DesignViews, TheLineUnderThePreviewsNamesEachMissingPictureInUse) {
     EXPECT_TRUE(canvas().showing()) << "the render goes on without the picture";
     EXPECT_EQ(missing_line().isVisible(), !c.shown.empty());
     EXPECT_EQ(missing_line().text().toStdString(), c.shown);
+    // A screen reader reads the same line.
+    int read = 0;
+    for (const QLabel* label : missing_line().findChildren<QLabel*>()) {
+      if (label->accessibleName() == "Missing pictures") {
+        EXPECT_EQ(label->accessibleDescription().toStdString(), c.shown);
+        ++read;
+      }
+    }
+    EXPECT_EQ(read, 1);
   }
 }
 
@@ -227,6 +240,10 @@ TEST_F(DesignViews, ALongMissingPathWrapsAndTheLineTakesItsWholeHeight) {
   const int line_spacing = QFontMetrics(missing_line().font()).lineSpacing();
   EXPECT_GE(missing_line().minimumSizeHint().height(), 3 * line_spacing);
   EXPECT_LE(missing_line().minimumSizeHint().width(), ui::PreviewCanvas::kWidth);
+  // The window grows by the line's height where the screen has room for it.
+  QApplication::processEvents();
+  EXPECT_EQ(content()->height(), content()->sizeHint().height());
+  EXPECT_FALSE(root()->findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ unpacked folder. The end of the session (WM_QUERYENDSESSION, WM_ENDSESSION) ends
 and with unsaved changes it asks first: Cancel refuses to end, Discard agrees.
 
 Reuses the X server, screenshots and helpers of tests/e2e/. Needs wine, xdotool,
-ImageMagick, and Xvfb unless DISPLAY is set.
+ImageMagick, and Xvfb unless DISPLAY names a screen that holds the whole window.
 """
 
 import argparse
@@ -349,7 +349,8 @@ def main():
     LINUX_BUILD = Path(arguments.linux_build).resolve()
     test_window.RENDER = Path(arguments.linux_build).resolve() / "zev-render"
     test_window.CREATOR = WINDOWS_BUILD / "zev-creator.exe"
-    needed = ["xdotool", "import"] + ([] if os.environ.get("DISPLAY") else ["Xvfb"])
+    needed = ["xdotool", "import"] + ([] if test_window.XServer.display_holds_the_window()
+                                      else ["Xvfb"])
     missing = [tool for tool in needed if not shutil.which(tool)]
     if not os.access(WINE, os.X_OK):
         missing.append(WINE)
