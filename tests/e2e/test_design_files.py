@@ -11,10 +11,7 @@ Reuses the X server, the screenshot comparison and the program start of test_win
 Run by CTest with --creator and --render.
 """
 
-import argparse
 import json
-import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -138,13 +135,4 @@ class DesignFileTest(test_window.WindowTest):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--creator", required=True)
-    parser.add_argument("--render", required=True)
-    arguments, rest = parser.parse_known_args()
-    test_window.CREATOR = Path(arguments.creator).resolve()
-    test_window.RENDER = Path(arguments.render).resolve()
-    for tool in ("xdotool", "import") + (() if os.environ.get("DISPLAY") else ("Xvfb",)):
-        if not shutil.which(tool):
-            sys.exit(f"test_design_files: {tool} is not installed")
-    unittest.main(argv=[sys.argv[0]] + rest, defaultTest="DesignFileTest")
+    test_window.run_window_tests("test_design_files", "DesignFileTest")

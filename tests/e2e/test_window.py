@@ -441,14 +441,21 @@ class WindowTest(unittest.TestCase):
         self.assertTrue((self.work / RESOURCE_FOLDER).is_dir())
 
 
-if __name__ == "__main__":
+def run_window_tests(name, default_test=None):
+    """The main of a window test file: --creator and --render name the programs under test;
+    the rest goes to unittest."""
+    global CREATOR, RENDER
     parser = argparse.ArgumentParser()
     parser.add_argument("--creator", required=True)
     parser.add_argument("--render", required=True)
     arguments, rest = parser.parse_known_args()
     CREATOR = Path(arguments.creator).resolve()
     RENDER = Path(arguments.render).resolve()
-    for tool in ("xdotool", "import") + (() if os.environ.get("DISPLAY") else ("Xvfb",)):
+    for tool in ("xdotool", "import", "Xvfb"):
         if not shutil.which(tool):
-            sys.exit(f"test_window: {tool} is not installed")
-    unittest.main(argv=[sys.argv[0]] + rest)
+            sys.exit(f"{name}: {tool} is not installed")
+    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, defaultTest=default_test)
+
+
+if __name__ == "__main__":
+    run_window_tests("test_window")

@@ -15,10 +15,7 @@ Reuses the X server, the screenshot comparison and the program start of test_win
 and the dialog helpers of test_window_reports.py. Run by CTest with --creator and --render.
 """
 
-import argparse
 import json
-import os
-import shutil
 import signal
 import struct
 import subprocess
@@ -301,13 +298,4 @@ class DesktopTest(test_window_reports.WindowReportsTest):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--creator", required=True)
-    parser.add_argument("--render", required=True)
-    arguments, rest = parser.parse_known_args()
-    test_window.CREATOR = Path(arguments.creator).resolve()
-    test_window.RENDER = Path(arguments.render).resolve()
-    for tool in ("xdotool", "import") + (() if os.environ.get("DISPLAY") else ("Xvfb",)):
-        if not shutil.which(tool):
-            sys.exit(f"test_window_desktop: {tool} is not installed")
-    unittest.main(argv=[sys.argv[0]] + rest, defaultTest="DesktopTest")
+    test_window.run_window_tests("test_window_desktop", "DesktopTest")

@@ -20,9 +20,7 @@ test_design_files.py. A stand-in "python" first on the search path plays the sib
 tools. Run by CTest with --creator and --render.
 """
 
-import argparse
 import json
-import os
 import re
 import shutil
 import subprocess
@@ -320,13 +318,4 @@ class WindowReportsTest(test_design_files.DesignFileTest):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--creator", required=True)
-    parser.add_argument("--render", required=True)
-    arguments, rest = parser.parse_known_args()
-    test_window.CREATOR = Path(arguments.creator).resolve()
-    test_window.RENDER = Path(arguments.render).resolve()
-    for tool in ("xdotool", "import") + (() if os.environ.get("DISPLAY") else ("Xvfb",)):
-        if not shutil.which(tool):
-            sys.exit(f"test_window_reports: {tool} is not installed")
-    unittest.main(argv=[sys.argv[0]] + rest, defaultTest="WindowReportsTest")
+    test_window.run_window_tests("test_window_reports", "WindowReportsTest")

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -25,6 +26,24 @@ namespace zev::set_export {
 namespace {
 
 constexpr int kNoPython = -1;
+
+// On the search path while it lives: a stand-in python that runs `extra_shell` and ends
+// with `status`, or, for kNoPython, no python at all.
+class PythonOnPath {
+ public:
+  PythonOnPath(int status, const std::string& extra_shell) {
+    if (status == kNoPython) {
+      no_python_.emplace("PATH", (folder_.path() / "empty").string());
+    } else {
+      python_.emplace(folder_.path(), status, extra_shell);
+    }
+  }
+
+ private:
+  const test::TempFolder folder_{"zev-python"};
+  std::optional<test::StandInPython> python_;
+  std::optional<test::ScopedEnvironment> no_python_;
+};
 
 // A different picture for each column count, with every alpha value and colour under
 // alpha 0, so a premultiplied or swapped write cannot pass.
@@ -234,14 +253,7 @@ TEST_F(SetExportTest, StepsFilesAndLinesForEachOutcome) {
   const std::string script = (sibling_tools::base_directory() / "badgepress.py").string();
   for (const ExportCase& c : cases) {
     SCOPED_TRACE(c.label);
-    const test::TempFolder python_folder("zev-python");
-    std::optional<test::StandInPython> python;
-    std::optional<test::ScopedEnvironment> no_python;
-    if (c.python_status == kNoPython) {
-      no_python.emplace("PATH", (python_folder.path() / "empty").string());
-    } else {
-      python.emplace(python_folder.path(), c.python_status, kSeesThePngs);
-    }
+    const PythonOnPath python(c.python_status, kSeesThePngs);
 
     const Outcome outcome = export_with(c.answers, c.failing_render);
 
@@ -284,14 +296,7 @@ TEST_F(SetExportTest, ASetSavedButNotConvertedIsToldWithItsFilesFolderAndReason)
   const std::string expected_folder = platform::utf8_of(std::filesystem::current_path());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const test::TempFolder python_folder("zev-python");
-    std::optional<test::StandInPython> python;
-    std::optional<test::ScopedEnvironment> no_python;
-    if (c.python_status == kNoPython) {
-      no_python.emplace("PATH", (python_folder.path() / "empty").string());
-    } else {
-      python.emplace(python_folder.path(), c.python_status, c.extra_shell);
-    }
+    const PythonOnPath python(c.python_status, c.extra_shell);
     const Outcome outcome = export_with({"Eagle"});
     EXPECT_EQ(outcome.error, std::nullopt);
     ASSERT_EQ(outcome.not_converted.has_value(), !c.converted);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
@@ -26,6 +27,7 @@ struct ToolRun {
 struct ToolSetUp {
   QStringList environment;  // "NAME=value"
   std::function<void()> in_child;
+  QString program;  // a copy of zev-render to run instead of the build directory's
 };
 
 inline ToolRun run_zev_render(const QStringList& args, const QString& working_dir,
@@ -39,7 +41,7 @@ inline ToolRun run_zev_render(const QStringList& args, const QString& working_di
   if (set_up.in_child) {
     process.setChildProcessModifier(set_up.in_child);
   }
-  process.start(bin_dir + "/zev-render", args);
+  process.start(set_up.program.isEmpty() ? bin_dir + "/zev-render" : set_up.program, args);
   EXPECT_TRUE(process.waitForFinished(60000)) << "zev-render did not finish";
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   return {process.exitCode(), process.readAllStandardError().toStdString()};

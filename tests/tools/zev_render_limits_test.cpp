@@ -143,6 +143,12 @@ TEST(ZevRenderUnderLimits, EveryPictureEndsWithoutThreadsOrMuchAddressSpace) {
   ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                     QFile::ExeOwner | QFile::ReadOther |
                                                     QFile::WriteOther | QFile::ExeOther));
+  // A copy of the program beside them, as the build directory may lie where nobody cannot
+  // reach it (a private temporary folder).
+  const QString program = dir.filePath("zev-render");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZEV_TEST_BIN_DIR) + "/zev-render", program));
+  ASSERT_TRUE(QFile::setPermissions(
+      program, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
   struct Limit {
     const char* name;
     void (*in_child)();
@@ -163,6 +169,7 @@ TEST(ZevRenderUnderLimits, EveryPictureEndsWithoutThreadsOrMuchAddressSpace) {
       SCOPED_TRACE(std::string(picture.name) + " with " + limit.name);
       ToolSetUp set_up;
       set_up.in_child = limit.in_child;
+      set_up.program = program;
       const ToolRun result =
           run_zev_render({design, "--columns", "1", "--out", "out.png"}, dir.path(), set_up);
       EXPECT_EQ(result.exit_code, 0) << result.error_output;

@@ -314,7 +314,7 @@ TEST_F(ZevRender, OutputDoesNotDependOnWhatTheHeapHeld) {
   std::vector<QByteArray> first;
   std::string first_refusal;
   for (const char* perturb : {"0", "85", "170"}) {
-    const ToolSetUp set_up{{QString("MALLOC_PERTURB_=") + perturb}, {}};
+    const ToolSetUp set_up{{QString("MALLOC_PERTURB_=") + perturb}, {}, {}};
     const ToolRun result = run({"design.json", "--set", "S"}, set_up);
     ASSERT_EQ(result.exit_code, 0) << result.error_output;
     std::vector<QByteArray> files;
