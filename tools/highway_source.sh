@@ -15,25 +15,10 @@ if [ -f "$folder/.complete" ]; then
   exit 0
 fi
 
-# apt-get source needs a deb-src list; one of our own leaves the system's set-up alone.
 apt_state=$cache/apt
-apt_options=(-o "Dir::Etc::SourceList=$apt_state/sources.list" -o Dir::Etc::SourceParts=/dev/null
-  -o "Dir::State::Lists=$apt_state/lists" -o "Dir::Cache=$apt_state/cache" -o APT::Sandbox::User=root)
-mkdir -p "$apt_state/lists/partial" "$apt_state/cache/archives/partial"
-uris=$(grep -h '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{ print $2 }' |
-  sort -u || true)
-[ -n "$uris" ] || uris=$(awk '$1 == "deb" { print $2 }' /etc/apt/sources.list 2>/dev/null | sort -u)
-: >"$apt_state/sources.list"
-for uri in $uris; do
-  case $uri in
-    *security*) echo "deb-src $uri bookworm-security main" ;;
-    *) printf 'deb-src %s bookworm main\ndeb-src %s bookworm-updates main\n' "$uri" "$uri" ;;
-  esac >>"$apt_state/sources.list"
-done
-apt-get "${apt_options[@]}" -qq update || {
-  echo "highway_source.sh: Debian's package lists cannot be fetched" >&2
-  exit 1
-}
+# shellcheck source=debian_sources.sh
+source "$(dirname "$0")/debian_sources.sh"
+prepare_apt highway_source.sh
 rm -rf "$folder"
 mkdir -p "$folder/package"
 (cd "$folder/package" && apt-get "${apt_options[@]}" -qq source --download-only "highway=$version" &&

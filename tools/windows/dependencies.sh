@@ -15,34 +15,9 @@ jobs=$(nproc)
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
 
-# apt-get source needs a deb-src list; one of our own leaves the system's set-up alone.
 apt_state=$cache/apt
-apt_options=(-o "Dir::Etc::SourceList=$apt_state/sources.list" -o Dir::Etc::SourceParts=/dev/null
-  -o "Dir::State::Lists=$apt_state/lists" -o "Dir::Cache=$apt_state/cache" -o APT::Sandbox::User=root)
-prepare_apt() {
-  mkdir -p "$apt_state/lists/partial" "$apt_state/cache/archives/partial"
-  local uris
-  uris=$(grep -h '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null |
-    awk '{ print $2 }' | sort -u || true)
-  [ -n "$uris" ] || uris=$(awk '$1 == "deb" { print $2 }' /etc/apt/sources.list 2>/dev/null | sort -u)
-  : >"$apt_state/sources.list"
-  for uri in $uris; do
-    case $uri in
-      *security*) echo "deb-src $uri bookworm-security main" ;;
-      *) printf 'deb-src %s bookworm main\ndeb-src %s bookworm-updates main\n' "$uri" "$uri" ;;
-    esac >>"$apt_state/sources.list"
-  done
-  # The lists are fetched again once a day. Should that fail, the last ones serve, so that
-  # a build whose libraries are cached needs no network.
-  if [ -z "$(find "$apt_state/updated" -mmin -1440 2>/dev/null)" ]; then
-    if apt-get "${apt_options[@]}" -qq update; then
-      touch "$apt_state/updated"
-    elif [ ! -f "$apt_state/updated" ]; then
-      echo "dependencies.sh: Debian's package lists cannot be fetched" >&2
-      exit 1
-    fi
-  fi
-}
+# shellcheck source=../debian_sources.sh
+source "$here/../debian_sources.sh"
 
 # The .dsc names of the source packages, which carry their versions.
 source_versions() {
@@ -52,7 +27,7 @@ source_versions() {
   done
 }
 
-prepare_apt
+prepare_apt dependencies.sh
 versions=$(source_versions)
 [ "$(wc -l <<<"$versions")" -eq ${#packages[@]} ] || {
   echo "dependencies.sh: Debian's source packages cannot be found: ${packages[*]}" >&2
