@@ -6,6 +6,7 @@
 #include <map>
 #include <numbers>
 #include <type_traits>
+#include <vector>
 
 #include "render/sine.h"
 
@@ -149,10 +150,6 @@ std::vector<Weight> quantise(const std::vector<double>& weights, int bits, doubl
   return fixed;
 }
 
-}  // namespace
-
-namespace {
-
 // The window of output pixel out - 1 - i, from that of output pixel i.
 template <typename Weight>
 FixedWindow<Weight> mirrored(FixedWindow<Weight> window, Axis axis) {
@@ -248,21 +245,89 @@ AxisTable int16_table(const PassAxis& pass, int from, int count) {
   return table;
 }
 
-// The sum of the kernel over the window of the first-half twin, then its rounded weights
-// as they are asked for, in any order.
+namespace {
+
+// Lanczos-3 read from a table instead of computed, for the windows of int64 weights, which
+// hold thousands to millions of taps: a sine and a division per tap would cost most of
+// the scale. The kernel is sampled at 4096 points per unit over [0, 3] once and
+// interpolated linearly, within 3e-8 of the kernel (h^2 / 8 times |kernel''| below 3.5),
+// which moves a normalised window's result by well under 1e-6 of full scale.
+constexpr int kSamplesPerUnit = 4096;
+
+// Each sample and the step to the next one, side by side, so that one load fetches both.
+const std::vector<double>& kernel_samples() {
+  static const std::vector<double> samples = [] {
+    const int count = static_cast<int>(kLobes) * kSamplesPerUnit + 1;
+    std::vector<double> values(static_cast<std::size_t>(count) + 1, 0.0);
+    for (int n = 0; n < count; ++n) {
+      values[static_cast<std::size_t>(n)] = lanczos3(static_cast<double>(n) / kSamplesPerUnit);
+    }
+    std::vector<double> table;
+    for (std::size_t n = 0; n + 1 < values.size(); ++n) {
+      table.insert(table.end(), {values[n], values[n + 1] - values[n]});
+    }
+    return table;
+  }();
+  return samples;
+}
+
+// The kernel interpolated between two samples, at a distance of numerator / denominator
+// kernel units (the denominator of reach_of).
+class SampledKernel {
+ public:
+  explicit SampledKernel(double denominator)
+      : samples_(kernel_samples().data()),
+        last_(static_cast<double>(kernel_samples().size() / 2 - 1)),
+        to_sample_(kSamplesPerUnit / denominator) {}
+
+  double at(double numerator) const {
+    const double position = std::min(std::fabs(numerator) * to_sample_, last_);
+    const auto below = static_cast<int>(position);
+    const double* sample = samples_ + 2 * below;
+    return sample[0] + (position - static_cast<double>(below)) * sample[1];
+  }
+
+ private:
+  const double* samples_;
+  double last_;       // the last sample's index
+  double to_sample_;  // samples per unit of the numerator
+};
+
+}  // namespace
+
+// The window of the first-half twin: its sum of the sampled kernel, added tap by tap in
+// four sums (tap k to sum k % 4, so that one addition need not wait for the last) added
+// as (0 + 1) + (2 + 3), and the tap nearest its centre (the first of two), whose value is
+// the largest. The same operations in the same order on every machine, with no fused
+// multiply-add, give the same weights; a numerator is a whole number below 3 * 2^33 in
+// magnitude, so every step between them is exact.
 Int64Window::Int64Window(Axis axis, int i, int bits)
     : axis_(axis), twin_(std::min(i, axis.out - 1 - i)), mirrored_(twin_ != i) {
   const TapRange range = taps_with_weight(axis, twin_);
   twin_first_ = range.first;
   size_ = range.end - range.first;
-  line_ = KernelLine{2LL * axis.out, axis.out - (2LL * twin_ + 1) * axis.in,
-                     reach_of(axis, twin_).denominator};
-  const KernelSummary kernel = summarise_kernel(line_, twin_first_, size_);
-  assert(kernel.sum > 0.0);
-  scale_ = std::ldexp(1.0, bits) / kernel.sum;
-  // What round_kernel can round: no value is larger than 1.
+  denominator_ = reach_of(axis, twin_).denominator;
+  const SampledKernel kernel(denominator_);
+  double sums[4] = {0.0, 0.0, 0.0, 0.0};
+  double numerator = numerator_of(axis, twin_, twin_first_);
+  for (int k = 0; k < size_; ++k, numerator += 2.0 * axis.out) {
+    sums[k % 4] += kernel.at(numerator);
+  }
+  const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+  assert(sum > 0.0);
+  scale_ = std::ldexp(1.0, bits) / sum;
+  // What the rounding below can round: no value is larger than 1.
   assert(scale_ < 0x1p50);
-  centre_ = kernel.centre;
+  // The first tap whose numerator is not negative, or the one before it when that is
+  // nearer.
+  const std::int64_t offset = axis.out - (2LL * twin_ + 1) * axis.in;
+  const std::int64_t step = 2LL * axis.out;
+  const std::int64_t ceil_centre = -offset >= 0 ? (-offset + step - 1) / step : -(offset / step);
+  const std::int64_t split = std::clamp<std::int64_t>(ceil_centre, twin_first_, range.end);
+  const bool before_is_nearer =
+      split > twin_first_ &&
+      (split == range.end || -(step * (split - 1) + offset) <= step * split + offset);
+  centre_ = static_cast<int>(before_is_nearer ? split - 1 : split);
   left_over_ = std::int64_t{1} << bits;
 }
 
@@ -274,7 +339,16 @@ void Int64Window::rounded_weights(int from, int count, std::int64_t* out) {
   assert(from >= 0 && count >= 0 && from + count <= size_);
   // The twin's taps [start, start + count), reversed for a mirrored window.
   const int start = mirrored_ ? size_ - from - count : from;
-  left_over_ -= round_kernel(line_, twin_first_ + start, count, scale_, out);
+  const SampledKernel kernel(denominator_);
+  const double first = numerator_of(axis_, twin_, twin_first_ + start);
+  for (int k = 0; k < count; ++k) {
+    const double numerator = first + static_cast<double>(k) * (2.0 * axis_.out);
+    const double scaled = kernel.at(numerator) * scale_ + 0.5;
+    const auto whole = static_cast<std::int64_t>(scaled);
+    // floor(scaled), without a branch that the signs of the lobes would make unpredictable.
+    out[k] = whole - static_cast<std::int64_t>(static_cast<double>(whole) > scaled);
+    left_over_ -= out[k];
+  }
   if (mirrored_) {
     std::reverse(out, out + count);
   }

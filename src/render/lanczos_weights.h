@@ -7,8 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "render/lanczos_table.h"
-
 namespace zev::render::lanczos {
 
 // Working values of an opaque picture are 8-bit values times 64; weights need more
@@ -67,8 +65,8 @@ struct FixedWindow {
 };
 
 // The fixed-point window of output pixel i: int16 weights from exact_window; int64
-// weights over taps_with_weight, from the sampled kernel (lanczos_table.h; within about
-// 1e-7 / factor of exact_window), as Int64Window makes them. The second half of the axis
+// weights over taps_with_weight, from a sampled kernel (within about 1e-7 / factor of
+// exact_window), as Int64Window makes them. The second half of the axis
 // mirrors the first.
 template <typename Weight>
 FixedWindow<Weight> fixed_window(Axis axis, int i, int bits);
@@ -98,9 +96,9 @@ class Int64Window {
 
  private:
   Axis axis_;
-  int twin_;           // the output pixel of the first half whose window this mirrors or is
-  bool mirrored_;      // twin_ != i
-  KernelLine line_{};  // the twin's taps
+  int twin_;                  // the output pixel of the first half whose window this mirrors or is
+  bool mirrored_;             // twin_ != i
+  double denominator_ = 0.0;  // of the twin's distances (reach_of)
   int twin_first_ = 0;
   int size_ = 0;
   double scale_ = 0.0;  // 2^bits over the sum of the kernel's values

@@ -30,7 +30,7 @@
 // of full scale; where that could exceed 1/128 (two 8-bit steps), which happens only
 // for reductions by more than about 20, the pass holds int64 weights instead, with as
 // many fraction bits as keep them inside int32 (up to 44), in int64 sums, made one
-// window at a time from a sampled table of the kernel (lanczos_table.h), so that any
+// window at a time from a sampled table of the kernel (Int64Window), so that any
 // reduction factor keeps the Lanczos result. Each pass rounds to the nearest working
 // value; the end result is rounded to 8 bits and clamped to 0..255.
 //

@@ -8,7 +8,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "render/simd_dispatch.h"
+// The scalar target runs the plain loops alone (resample_simd.h).
+#define ZEV_SIMD_VECTORS (HWY_TARGET != HWY_SCALAR)
 
 HWY_BEFORE_NAMESPACE();
 namespace zev::render::lanczos {

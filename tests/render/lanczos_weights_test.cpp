@@ -8,12 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "support/simd_targets.h"
 
 namespace zev::render::lanczos {
 namespace {
@@ -88,11 +89,13 @@ TEST(LanczosWeights, EveryWindowKeepsTheBoundsThatChooseTheBits) {
 }
 
 // int64 windows, made from the sampled kernel without a sine per tap, give the exact
-// weights: over the taps inside the kernel's support (the exact window may drop an end
-// tap whose weight is exactly 0), within the sampling error and the rounding of
+// weights, from a few taps to millions: over the taps inside the kernel's support (the exact window
+// may drop an end tap whose weight is exactly 0), within the sampling error and the rounding of
 // taps / 2 units that the largest weight takes.
 TEST(LanczosWeights, Int64WindowsMatchExactWindows) {
-  for (const Axis axis : kAxes) {
+  std::vector<Axis> axes(std::begin(kAxes), std::end(kAxes));
+  axes.insert(axes.end(), {{1000003, 7}, {33000000, 86}});
+  for (const Axis axis : axes) {
     const int taps = window_taps(axis);
     const int bits = int64_bits(axis, taps);
     const double one = std::ldexp(1.0, bits);
@@ -121,38 +124,42 @@ TEST(LanczosWeights, Int64WindowsMatchExactWindows) {
   }
 }
 
-// int64 windows come out the same on every target, however they are asked for: whole,
-// or in pieces that do not start on a group of four, forwards or mirrored; and the rest
-// goes to the largest rounded weight.
-TEST(LanczosWeights, Int64WindowsAreTheSameOnEveryTarget) {
-  const Axis axes[] = {{5000, 260}, {32768, 1}, {100003, 7}, {15000000, 86}};
+// int64 windows come out the same however they are asked for: whole, or in pieces that
+// do not start on a group of four, forwards or mirrored; and the rest goes to the tap
+// nearest the centre, which has the largest rounded weight.
+TEST(LanczosWeights, Int64WindowsAreTheSameInAnyPiecesAndTheRestGoesToTheCentre) {
+  const Axis axes[] = {{100, 3}, {5000, 260}, {32768, 1}, {100003, 7}, {15000000, 86}};
   for (const Axis axis : axes) {
     const int bits = int64_bits(axis, window_taps(axis));
     for (const int i : {0, 1, axis.out / 2, axis.out - 1}) {
-      const auto whole = [&](int piece) {
+      const auto made_in_pieces = [&](int piece) {
         Int64Window window(axis, i, bits);
         std::vector<std::int64_t> weights(static_cast<std::size_t>(window.size()));
         for (int from = 0; from < window.size(); from += piece) {
           window.rounded_weights(from, std::min(piece, window.size() - from),
                                  weights.data() + from);
         }
-        const Int64Window::Rest rest = window.rest();
-        const bool rest_on_largest = weights[static_cast<std::size_t>(rest.position)] ==
-                                     *std::max_element(weights.begin(), weights.end());
-        weights[static_cast<std::size_t>(rest.position)] += rest.difference;
-        return std::pair(weights, rest_on_largest);
+        return std::pair(window, weights);
       };
-      const auto plain = test::on_plain_target([&] { return whole(1 << 30); });
-      const std::vector<std::int64_t>& one = plain.first;
-      const bool rest_on_largest = plain.second;
-      ASSERT_EQ(sum_of(one), std::int64_t{1} << bits) << name_of(axis) << " pixel " << i;
-      EXPECT_TRUE(rest_on_largest) << name_of(axis) << " pixel " << i;
-      test::for_each_simd_target([&](const char* target) {
-        for (const int piece : {1 << 30, 7, 65537}) {
-          ASSERT_EQ(whole(piece).first, one)
-              << name_of(axis) << " pixel " << i << " at " << target << " in pieces of " << piece;
-        }
-      });
+      const auto [window, rounded] = made_in_pieces(1 << 30);
+      const Int64Window::Rest rest = window.rest();
+      long long nearest = std::numeric_limits<long long>::max();
+      for (int j = window.first(); j < window.first() + window.size(); ++j) {
+        nearest = std::min(nearest, std::llabs((2LL * j + 1) * axis.out - (2LL * i + 1) * axis.in));
+      }
+      const int centre = window.first() + rest.position;
+      EXPECT_EQ(std::llabs((2LL * centre + 1) * axis.out - (2LL * i + 1) * axis.in), nearest)
+          << name_of(axis) << " pixel " << i;
+      EXPECT_EQ(rounded[static_cast<std::size_t>(rest.position)],
+                *std::max_element(rounded.begin(), rounded.end()))
+          << name_of(axis) << " pixel " << i;
+      EXPECT_EQ(sum_of(rounded) + rest.difference, std::int64_t{1} << bits)
+          << name_of(axis) << " pixel " << i;
+      for (const int piece : {7, 65537}) {
+        const auto [again, weights] = made_in_pieces(piece);
+        ASSERT_EQ(weights, rounded) << name_of(axis) << " pixel " << i << " in pieces of " << piece;
+        ASSERT_EQ(again.rest().difference, rest.difference) << name_of(axis) << " pixel " << i;
+      }
     }
   }
 }
