@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <map>
 #include <numbers>
+#include <numeric>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 #include "render/sine.h"
 
 namespace zev::render::lanczos {
+
+constexpr double kLobes = 3.0;
 
 // With one sine: sin(3t) = sin(t) * (3 - 4 sin^2(t)).
 double lanczos3(double x) {
@@ -55,42 +58,26 @@ double numerator_of(Axis axis, int i, int j) {
   return static_cast<double>((2LL * j + 1) * axis.out - (2LL * i + 1) * axis.in);
 }
 
-// Appends one weight; zero weights before the first non-zero one are skipped.
-void add_weight(ExactWindow& window, int j, double weight) {
-  if (weight == 0.0 && window.weights.empty()) {
-    return;
-  }
-  if (window.weights.empty()) {
-    window.first = j;
-  }
-  window.weights.push_back(weight);
-}
+}  // namespace
 
-// Drops the trailing zero weights and divides by the sum.
-void normalise(ExactWindow& window) {
-  while (!window.weights.empty() && window.weights.back() == 0.0) {
-    window.weights.pop_back();
+// The exact weights of output pixel i: one sine per tap, zero weights at either end
+// dropped, divided by their sum.
+ExactWindow exact_window(Axis axis, int i) {
+  const Reach reach = reach_of(axis, i);
+  std::vector<double> weights;
+  for (int j = reach.lo; j < reach.hi; ++j) {
+    weights.push_back(lanczos3(numerator_of(axis, i, j) / reach.denominator));
   }
-  double sum = 0.0;
-  for (const double weight : window.weights) {
-    sum += weight;
-  }
-  assert(!window.weights.empty() && sum > 0.0);
+  const auto nonzero = [](double weight) { return weight != 0.0; };
+  const auto begin = std::find_if(weights.begin(), weights.end(), nonzero);
+  const auto end = std::find_if(weights.rbegin(), weights.rend(), nonzero).base();
+  assert(begin < end);
+  ExactWindow window{reach.lo + static_cast<int>(begin - weights.begin()), {begin, end}};
+  const double sum = std::accumulate(window.weights.begin(), window.weights.end(), 0.0);
+  assert(sum > 0.0);
   for (double& weight : window.weights) {
     weight /= sum;
   }
-}
-
-}  // namespace
-
-// The exact weights of output pixel i: one sine per tap.
-ExactWindow exact_window(Axis axis, int i) {
-  const Reach reach = reach_of(axis, i);
-  ExactWindow window;
-  for (int j = reach.lo; j < reach.hi; ++j) {
-    add_weight(window, j, lanczos3(numerator_of(axis, i, j) / reach.denominator));
-  }
-  normalise(window);
   return window;
 }
 
@@ -130,15 +117,14 @@ double floor_of(double v) {
   return whole > v ? whole - 1.0 : whole;
 }
 
-// The weights times `scale`, rounded to whole numbers that sum to 1 << bits: `scale` is
-// 2^bits for normalised weights, 2^bits / sum for weights that are not.
-template <typename Weight>
-std::vector<Weight> quantise(const std::vector<double>& weights, int bits, double scale) {
-  std::vector<Weight> fixed(weights.size());
+// The weights times 2^bits, rounded to whole numbers that sum to 1 << bits.
+std::vector<std::int16_t> quantise(const std::vector<double>& weights, int bits) {
+  const double scale = std::ldexp(1.0, bits);
+  std::vector<std::int16_t> fixed(weights.size());
   std::int64_t sum = 0;
   std::size_t largest = 0;
   for (std::size_t k = 0; k < weights.size(); ++k) {
-    fixed[k] = static_cast<Weight>(floor_of(weights[k] * scale + 0.5));
+    fixed[k] = static_cast<std::int16_t>(floor_of(weights[k] * scale + 0.5));
     sum += fixed[k];
     if (weights[k] > weights[largest]) {
       largest = k;
@@ -146,7 +132,7 @@ std::vector<Weight> quantise(const std::vector<double>& weights, int bits, doubl
   }
   // Rounding leaves the sum a few units off 1 << bits; the largest weight takes the
   // difference, so a uniform picture keeps its exact value.
-  fixed[largest] = static_cast<Weight>(fixed[largest] + ((std::int64_t{1} << bits) - sum));
+  fixed[largest] = static_cast<std::int16_t>(fixed[largest] + ((std::int64_t{1} << bits) - sum));
   return fixed;
 }
 
@@ -168,7 +154,7 @@ FixedWindow<Weight> fixed_window(Axis axis, int i, int bits) {
   if (i < (axis.out + 1) / 2) {
     if constexpr (std::is_same_v<Weight, std::int16_t>) {
       const ExactWindow exact = exact_window(axis, i);
-      return {exact.first, quantise<Weight>(exact.weights, bits, std::ldexp(1.0, bits))};
+      return {exact.first, quantise(exact.weights, bits)};
     } else {
       Int64Window wide(axis, i, bits);
       FixedWindow<Weight> window{wide.first(),
@@ -181,6 +167,8 @@ FixedWindow<Weight> fixed_window(Axis axis, int i, int bits) {
   }
   return mirrored(fixed_window<Weight>(axis, axis.out - 1 - i, bits), axis);
 }
+
+namespace {
 
 // The fraction bits of int16 weights for windows of `taps` taps over values up to
 // `max_input`, or nothing when int16 weights would be too coarse: the largest weight
@@ -198,6 +186,8 @@ std::optional<int> int16_bits(Axis axis, int taps, std::int64_t max_input) {
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 int int64_bits(Axis axis, int taps) {
   const double max_weight = kMaxWeightTimesFactor / axis.factor();
@@ -221,18 +211,9 @@ AxisTable int16_table(const PassAxis& pass, int from, int count) {
   const auto taps = static_cast<std::size_t>(pass.taps);
   table.first.resize(static_cast<std::size_t>(count));
   table.weights.assign(static_cast<std::size_t>(count) * taps, 0);
-  // A window and its mirror are made once: windows of the first half by index.
-  const int half = (pass.axis.out + 1) / 2;
-  std::map<int, FixedWindow<std::int16_t>> made;
   for (int n = 0; n < count; ++n) {
-    const int i = from + n;
-    const int source = i < half ? i : pass.axis.out - 1 - i;
-    auto found = made.find(source);
-    if (found == made.end()) {
-      found = made.emplace(source, fixed_window<std::int16_t>(pass.axis, source, pass.bits)).first;
-    }
     const FixedWindow<std::int16_t> window =
-        i < half ? found->second : mirrored(found->second, pass.axis);
+        fixed_window<std::int16_t>(pass.axis, from + n, pass.bits);
     assert(window.weights.size() <= taps);
     // Widened to `taps` pixels with zero weights, moved left where it would run past
     // the end of the picture.

@@ -4,7 +4,6 @@
 // told in resample.cpp; the rules they keep are tested directly.
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace zev::render::lanczos {
@@ -12,7 +11,6 @@ namespace zev::render::lanczos {
 // Working values of an opaque picture are 8-bit values times 64; weights need more
 // fraction bits than that.
 constexpr int kOpaqueFractionBits = 6;
-constexpr double kLobes = 3.0;
 // The taps that one step of the horizontal kernel takes at most (eight pixels' int16
 // values in two 256-bit vectors): every window is padded to a multiple of it.
 constexpr int kStepTaps = 8;
@@ -107,10 +105,6 @@ class Int64Window {
   std::int64_t left_over_ = 0;
   int given_ = 0;
 };
-
-// The fraction bits of int16 weights for windows of `taps` taps over values up to
-// `max_input`, or nothing when int16 weights would be too coarse.
-std::optional<int> int16_bits(Axis axis, int taps, std::int64_t max_input);
 
 // The fraction bits of int64 weights for windows of `taps` taps: the largest weight, with
 // up to taps / 2 of rounding difference, fits int32.

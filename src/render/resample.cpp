@@ -60,7 +60,6 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -128,18 +127,12 @@ Values int64_horizontal_pass(Source& src, int first_line, int lines, const PassA
   std::vector<OpenWindow> open;
   std::vector<const T*> taps(static_cast<std::size_t>(std::min(kInt64Piece, pass.axis.in)));
   int next = 0;
-  std::optional<Int64Window> coming;  // window `next`, once made
   for (int lo = 0; lo < pass.axis.in; lo += kInt64Piece) {
     const int hi = std::min(lo + kInt64Piece, pass.axis.in);
-    for (; next < pass.axis.out; ++next, coming.reset()) {
-      if (!coming) {
-        coming.emplace(pass.axis, next, pass.bits);
-      }
-      if (coming->first() >= hi) {
-        break;
-      }
+    // Windows open where they begin, which taps_with_weight tells without their weights.
+    for (; next < pass.axis.out && taps_with_weight(pass.axis, next).first < hi; ++next) {
       open.push_back({next,
-                      *coming,
+                      Int64Window(pass.axis, next, pass.bits),
                       std::vector<std::int64_t>(static_cast<std::size_t>(lines) * kChannels),
                       {}});
     }
@@ -225,7 +218,7 @@ Values horizontal_pass(Source& src, int first_line, int lines, const PassAxis& p
     return int64_horizontal_pass(src, first_line, lines, pass, stride);
   }
   Values dst(stride * static_cast<std::size_t>(lines));
-  const std::shared_ptr<const HorizontalWeights> weights = tables.horizontal(pass);
+  const std::shared_ptr<const PassWeights> weights = tables.horizontal(pass);
   for (int y = 0; y < lines; ++y) {
     horizontal_row(src.row(first_line + y), *weights,
                    dst.data() + static_cast<std::size_t>(y) * stride);
@@ -244,7 +237,7 @@ Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, in
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   const auto width = static_cast<std::size_t>(values);
   Values dst(width * static_cast<std::size_t>(count));
-  const std::shared_ptr<const VerticalWeights> weights = tables.vertical(pass, from, count);
+  const std::shared_ptr<const PassWeights> weights = tables.vertical(pass, from, count);
   std::vector<const T*> rows(static_cast<std::size_t>(pass.taps));
   for (int n = 0; n < count; ++n) {
     const int first = weights->table.first[static_cast<std::size_t>(n)];
@@ -269,12 +262,8 @@ LineRange window_reach(const PassAxis& pass, int i) {
     const TapRange taps = taps_with_weight(pass.axis, i);
     return {taps.first, taps.end};
   }
-  const bool mirrored = i >= (pass.axis.out + 1) / 2;
-  const ExactWindow exact = exact_window(pass.axis, mirrored ? pass.axis.out - 1 - i : i);
-  const int size = static_cast<int>(exact.weights.size());
-  const int first = mirrored ? pass.axis.in - exact.first - size : exact.first;
-  const int padded = std::min(first, pass.axis.in - pass.taps);
-  return {padded, padded + pass.taps};
+  const int first = int16_table(pass, i, 1).first[0];
+  return {first, first + pass.taps};
 }
 
 LineRange lines_reached(const PassAxis& pass, int from, int count) {

@@ -105,7 +105,7 @@ hn::Vec<hn::FixedTag<std::int32_t, 4>> window_sums(const T* pixels, const std::i
 // Windows of whole steps (those of every picture at least as wide as a padded window) a
 // step at a time; the others, and all on the scalar target, one tap at a time.
 template <typename T>
-void horizontal(const T* src, const HorizontalWeights& weights, std::int16_t* dst) {
+void horizontal(const T* src, const PassWeights& weights, std::int16_t* dst) {
   const AxisTable& table = weights.table;
   const int taps = table.taps;
   const int shift = shift_for<T>(table.bits);
@@ -143,7 +143,7 @@ void horizontal(const T* src, const HorizontalWeights& weights, std::int16_t* ds
 // the interleaved halves hold values 0-3 and 4-7, which the saturating pack puts back in
 // order. The values after the last two whole vectors go one at a time.
 template <typename T>
-void vertical(const T* const* rows, const VerticalWeights& weights, int n, int values,
+void vertical(const T* const* rows, const PassWeights& weights, int n, int values,
               std::int16_t* dst) {
   const AxisTable& table = weights.table;
   const int taps = table.taps;
@@ -207,10 +207,9 @@ V64 times(V64 values, V64 weight) {
 }
 #endif
 
-// Four vectors of values at a time, each row read in pieces while the sums stay in
-// registers; then a vector at a time, in two sums (even and odd rows) so that one addition
-// need not wait for the last: a picture one pixel wide has nothing else to do; then the
-// values left over one at a time.
+// A vector of values at a time, in two sums (even and odd taps) so that one addition need
+// not wait for the last: a picture one pixel wide has nothing else to do; then the values
+// left over one at a time.
 template <typename T>
 void wide(const T* const* rows, const std::int64_t* weights, int taps, int values,
           std::int64_t* sums) {
@@ -218,22 +217,6 @@ void wide(const T* const* rows, const std::int64_t* weights, int taps, int value
 #if ZEV_SIMD_VECTORS
   const D64 d64;
   const auto lanes = static_cast<int>(hn::Lanes(d64));
-  for (; v + 4 * lanes <= values; v += 4 * lanes) {
-    V64 sum[4];
-    for (int b = 0; b < 4; ++b) {
-      sum[b] = hn::LoadU(d64, sums + v + b * lanes);
-    }
-    for (int k = 0; k < taps; ++k) {
-      const T* row = rows[k] + v;
-      const V64 w = hn::Set(d64, weights[k]);
-      for (int b = 0; b < 4; ++b) {
-        sum[b] = hn::Add(sum[b], times(load_wide(row + b * lanes), w));
-      }
-    }
-    for (int b = 0; b < 4; ++b) {
-      hn::StoreU(sum[b], d64, sums + v + b * lanes);
-    }
-  }
   for (; v + lanes <= values; v += lanes) {
     V64 even = hn::LoadU(d64, sums + v);
     V64 odd = hn::Zero(d64);
@@ -291,18 +274,18 @@ void Premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
   }
 }
 
-void HorizontalRow8(const std::uint8_t* src, const HorizontalWeights& weights, std::int16_t* dst) {
+void HorizontalRow8(const std::uint8_t* src, const PassWeights& weights, std::int16_t* dst) {
   horizontal(src, weights, dst);
 }
-void HorizontalRow16(const std::int16_t* src, const HorizontalWeights& weights, std::int16_t* dst) {
+void HorizontalRow16(const std::int16_t* src, const PassWeights& weights, std::int16_t* dst) {
   horizontal(src, weights, dst);
 }
-void VerticalRow8(const std::uint8_t* const* rows, const VerticalWeights& weights, int n,
-                  int values, std::int16_t* dst) {
+void VerticalRow8(const std::uint8_t* const* rows, const PassWeights& weights, int n, int values,
+                  std::int16_t* dst) {
   vertical(rows, weights, n, values, dst);
 }
-void VerticalRow16(const std::int16_t* const* rows, const VerticalWeights& weights, int n,
-                   int values, std::int16_t* dst) {
+void VerticalRow16(const std::int16_t* const* rows, const PassWeights& weights, int n, int values,
+                   std::int16_t* dst) {
   vertical(rows, weights, n, values, dst);
 }
 void WideSums8(const std::uint8_t* const* rows, const std::int64_t* weights, int taps, int values,
@@ -347,8 +330,8 @@ int horizontal_group_taps() {
 // Per step of G taps: the pairs of the lower interleaved half, block j holding taps 2j
 // and 2j + G / 2 (in each of its four lanes), then those of the upper half, taps 2j + 1
 // and 2j + 1 + G / 2. Windows that are not whole steps need none.
-HorizontalWeights horizontal_weights(AxisTable table) {
-  HorizontalWeights weights{std::move(table), horizontal_group_taps(), {}};
+PassWeights horizontal_weights(AxisTable table) {
+  PassWeights weights{std::move(table), {}, horizontal_group_taps()};
   const AxisTable& t = weights.table;
   const int group = weights.group_taps;
   const int outputs = group > 0 && t.taps % group == 0 ? static_cast<int>(t.first.size()) : 0;
@@ -366,8 +349,8 @@ HorizontalWeights horizontal_weights(AxisTable table) {
   return weights;
 }
 
-VerticalWeights vertical_weights(AxisTable table) {
-  VerticalWeights weights{std::move(table), {}};
+PassWeights vertical_weights(AxisTable table) {
+  PassWeights weights{std::move(table), {}, 0};
   const AxisTable& t = weights.table;
   const int outputs = static_cast<int>(t.first.size());
   for (int n = 0; n < outputs; ++n) {
@@ -379,18 +362,18 @@ VerticalWeights vertical_weights(AxisTable table) {
   return weights;
 }
 
-void horizontal_row(const std::uint8_t* src, const HorizontalWeights& weights, std::int16_t* dst) {
+void horizontal_row(const std::uint8_t* src, const PassWeights& weights, std::int16_t* dst) {
   HWY_DYNAMIC_DISPATCH(HorizontalRow8)(src, weights, dst);
 }
-void horizontal_row(const std::int16_t* src, const HorizontalWeights& weights, std::int16_t* dst) {
+void horizontal_row(const std::int16_t* src, const PassWeights& weights, std::int16_t* dst) {
   HWY_DYNAMIC_DISPATCH(HorizontalRow16)(src, weights, dst);
 }
-void vertical_row(const std::uint8_t* const* rows, const VerticalWeights& weights, int n,
-                  int values, std::int16_t* dst) {
+void vertical_row(const std::uint8_t* const* rows, const PassWeights& weights, int n, int values,
+                  std::int16_t* dst) {
   HWY_DYNAMIC_DISPATCH(VerticalRow8)(rows, weights, n, values, dst);
 }
-void vertical_row(const std::int16_t* const* rows, const VerticalWeights& weights, int n,
-                  int values, std::int16_t* dst) {
+void vertical_row(const std::int16_t* const* rows, const PassWeights& weights, int n, int values,
+                  std::int16_t* dst) {
   HWY_DYNAMIC_DISPATCH(VerticalRow16)(rows, weights, n, values, dst);
 }
 void wide_sums(const std::uint8_t* const* rows, const std::int64_t* weights, int taps, int values,

@@ -40,37 +40,31 @@ inline std::int16_t to_working(std::int64_t sum, int shift) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767));
 }
 
-// A table of horizontal windows with its weights laid out as pairs for the running
-// target, which sums `group_taps` taps per step (0 where it goes one tap at a time).
-struct HorizontalWeights {
+// The int16 weights of a pass laid out as pairs of taps for its loop. A horizontal table's
+// are laid out for the running target, which sums `group_taps` taps per step (0 where it
+// goes one tap at a time); a vertical table's as (w0, w1), (w2, w3), ... per window, an
+// odd last tap paired with its own row under weight 0.
+struct PassWeights {
   AxisTable table;
-  int group_taps = 0;
   std::vector<std::int32_t> pairs;
+  int group_taps = 0;
 };
 
-HorizontalWeights horizontal_weights(AxisTable table);
+PassWeights horizontal_weights(AxisTable table);
+PassWeights vertical_weights(AxisTable table);
 
 // The group_taps of the weights that horizontal_weights lays out now: the running target's.
 int horizontal_group_taps();
 
 // Every output pixel of the table from one row of values.
-void horizontal_row(const std::uint8_t* src, const HorizontalWeights& weights, std::int16_t* dst);
-void horizontal_row(const std::int16_t* src, const HorizontalWeights& weights, std::int16_t* dst);
-
-// A table of vertical windows with the weight pairs (w0, w1), (w2, w3), ... of each; an
-// odd last tap pairs with its own row under weight 0.
-struct VerticalWeights {
-  AxisTable table;
-  std::vector<std::int32_t> pairs;
-};
-
-VerticalWeights vertical_weights(AxisTable table);
+void horizontal_row(const std::uint8_t* src, const PassWeights& weights, std::int16_t* dst);
+void horizontal_row(const std::int16_t* src, const PassWeights& weights, std::int16_t* dst);
 
 // Output row n of the table, `values` values, from the rows rows[0..taps).
-void vertical_row(const std::uint8_t* const* rows, const VerticalWeights& weights, int n,
-                  int values, std::int16_t* dst);
-void vertical_row(const std::int16_t* const* rows, const VerticalWeights& weights, int n,
-                  int values, std::int16_t* dst);
+void vertical_row(const std::uint8_t* const* rows, const PassWeights& weights, int n, int values,
+                  std::int16_t* dst);
+void vertical_row(const std::int16_t* const* rows, const PassWeights& weights, int n, int values,
+                  std::int16_t* dst);
 
 // sums[v] += the sum over k < taps of weights[k] * rows[k][v], for v < values (a multiple
 // of four). Weights must fit in int32.

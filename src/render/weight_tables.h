@@ -2,9 +2,9 @@
 // Prepared weight tables of the Lanczos passes, kept for the sizes met before. Making a
 // table costs a sine per tap, for a small picture about as much as the pass that uses it
 // (BM_Lanczos of 512 x 512 to 40 x 260 with tables made afresh shows it), and a refresh
-// scales to the same sizes again and again. Whoever scales pictures owns one for as long as the sizes repeat: the
-// picture store for every refresh, a benchmark for its runs. A table is laid out for the
-// processor's vector target when it is made, so it is kept under that target too.
+// scales to the same sizes again and again. Whoever scales pictures owns one for as long as the
+// sizes repeat: the picture store for every refresh, a benchmark for its runs. A table is laid out
+// for the processor's vector target when it is made, so it is kept under that target too.
 //
 // Bounded by bytes, the least recently used table going first; a table larger than the
 // whole bound is handed out without being kept. One thread: nothing is locked.
@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <list>
 #include <memory>
-#include <variant>
 
 #include "render/resample_simd.h"
 
@@ -27,10 +26,10 @@ class WeightTables {
   WeightTables& operator=(const WeightTables&) = delete;
 
   // The table of every output pixel of a horizontal pass with int16 weights.
-  std::shared_ptr<const lanczos::HorizontalWeights> horizontal(const lanczos::PassAxis& pass);
+  std::shared_ptr<const lanczos::PassWeights> horizontal(const lanczos::PassAxis& pass);
   // The table of the output rows [from, from + count) of a vertical pass with int16 weights.
-  std::shared_ptr<const lanczos::VerticalWeights> vertical(const lanczos::PassAxis& pass, int from,
-                                                           int count);
+  std::shared_ptr<const lanczos::PassWeights> vertical(const lanczos::PassAxis& pass, int from,
+                                                       int count);
 
   // Bytes of the tables kept now; never more than the limit.
   std::size_t held_bytes() const { return held_; }
@@ -47,16 +46,14 @@ class WeightTables {
     int group_taps;  // the layout of a horizontal table's weight pairs
     bool operator==(const Key&) const = default;
   };
-  using Table = std::variant<std::shared_ptr<const lanczos::HorizontalWeights>,
-                             std::shared_ptr<const lanczos::VerticalWeights>>;
   struct Kept {
     Key key;
-    Table table;
+    std::shared_ptr<const lanczos::PassWeights> table;
     std::size_t bytes;
   };
 
-  template <typename Made, typename Make>
-  std::shared_ptr<const Made> kept_or_made(const Key& key, Make make);
+  template <typename Make>
+  std::shared_ptr<const lanczos::PassWeights> kept_or_made(const Key& key, Make make);
 
   std::size_t limit_;
   std::size_t held_ = 0;
