@@ -250,24 +250,13 @@ Values vertical_pass(Source& src, int values, const PassAxis& pass, int from, in
   return dst;
 }
 
-// The source rows [first, end) that the output rows [from, from + count) reach.
-struct LineRange {
-  int first;
-  int end;
-};
-
 // The source pixels that the window of output pixel i covers, as its pass reads them.
-LineRange window_reach(const PassAxis& pass, int i) {
+TapRange window_reach(const PassAxis& pass, int i) {
   if (!pass.int16_weights) {
-    const TapRange taps = taps_with_weight(pass.axis, i);
-    return {taps.first, taps.end};
+    return taps_with_weight(pass.axis, i);
   }
   const int first = int16_table(pass, i, 1).first[0];
   return {first, first + pass.taps};
-}
-
-LineRange lines_reached(const PassAxis& pass, int from, int count) {
-  return {window_reach(pass, from).first, window_reach(pass, from + count - 1).end};
 }
 
 // ---------------------------------------------------------------------------------
@@ -296,9 +285,12 @@ Plan plan_passes(const Raster& src, int width, int height, RowWindow rows) {
   return Plan{x, y, horizontal_first <= vertical_first, rows};
 }
 
-// The source rows that the horizontal-first plan reads.
-LineRange rows_read_first(const Plan& plan) {
-  return lines_reached(pass_axis(plan.y, kLimit), plan.rows.first, plan.rows.count);
+// The source rows that the horizontal-first plan reads: those that the windows of the
+// wanted rows reach.
+TapRange rows_read_first(const Plan& plan) {
+  const PassAxis pass = pass_axis(plan.y, kLimit);
+  return {window_reach(pass, plan.rows.first).first,
+          window_reach(pass, plan.rows.first + plan.rows.count - 1).end};
 }
 
 // Rows that a vertical pass reads down their columns, padded to an odd number of cache
@@ -317,7 +309,7 @@ std::size_t column_read_stride(int values) {
 template <typename Source>
 Values horizontal_then_vertical(Source& src, const Plan& plan, std::int64_t max_input,
                                 WeightTables& tables) {
-  const LineRange lines = rows_read_first(plan);
+  const TapRange lines = rows_read_first(plan);
   const int values = plan.x.out * kChannels;
   const std::size_t stride = column_read_stride(values);
   const Values middle = horizontal_pass(src, lines.first, lines.end - lines.first,

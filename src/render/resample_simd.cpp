@@ -20,11 +20,6 @@ const std::int16_t* window_weights(const AxisTable& table, int x) {
   return table.weights.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(table.taps);
 }
 
-template <typename T>
-const T* window_pixels(const T* row, const AxisTable& table, int x) {
-  return row + static_cast<std::size_t>(table.first[static_cast<std::size_t>(x)]) * kChannels;
-}
-
 #if ZEV_SIMD_VECTORS
 // Vectors of up to sixteen int16 values: a horizontal step then takes at most eight taps,
 // which every padded window holds a whole number of.
@@ -115,7 +110,8 @@ void horizontal(const T* src, const PassWeights& weights, std::int16_t* dst) {
   [[maybe_unused]] const bool whole_steps = steps > 0 && steps * group == taps;
   const int outputs = static_cast<int>(table.first.size());
   for (int x = 0; x < outputs; ++x) {
-    const T* pixels = window_pixels(src, table, x);
+    const T* pixels =
+        src + static_cast<std::size_t>(table.first[static_cast<std::size_t>(x)]) * kChannels;
     std::int16_t* out = dst + x * kChannels;
 #if ZEV_SIMD_VECTORS
     if (whole_steps) {
@@ -189,15 +185,10 @@ void vertical(const T* const* rows, const PassWeights& weights, int n, int value
 using D64 = hn::CappedTag<std::int64_t, 4>;
 using V64 = hn::Vec<D64>;
 
-V64 load_wide(const std::int16_t* p) {
-  const D64 d64;
+template <typename T>
+V64 load_wide(const T* p) {
   const hn::Rebind<std::int32_t, D64> d32;
-  return hn::PromoteTo(d64, hn::PromoteTo(d32, hn::LoadU(hn::Rebind<std::int16_t, D64>(), p)));
-}
-V64 load_wide(const std::uint8_t* p) {
-  const D64 d64;
-  const hn::Rebind<std::int32_t, D64> d32;
-  return hn::PromoteTo(d64, hn::PromoteTo(d32, hn::LoadU(hn::Rebind<std::uint8_t, D64>(), p)));
+  return hn::PromoteTo(D64(), hn::PromoteTo(d32, hn::LoadU(hn::Rebind<T, D64>(), p)));
 }
 
 // Weights fit in int32, so the signed 32 x 32 -> 64-bit product of the low halves is exact.
@@ -274,28 +265,13 @@ void Premultiply(const Rgba* src, std::int16_t* dst, std::size_t count) {
   }
 }
 
-void HorizontalRow8(const std::uint8_t* src, const PassWeights& weights, std::int16_t* dst) {
-  horizontal(src, weights, dst);
-}
-void HorizontalRow16(const std::int16_t* src, const PassWeights& weights, std::int16_t* dst) {
-  horizontal(src, weights, dst);
-}
-void VerticalRow8(const std::uint8_t* const* rows, const PassWeights& weights, int n, int values,
-                  std::int16_t* dst) {
-  vertical(rows, weights, n, values, dst);
-}
-void VerticalRow16(const std::int16_t* const* rows, const PassWeights& weights, int n, int values,
-                   std::int16_t* dst) {
-  vertical(rows, weights, n, values, dst);
-}
-void WideSums8(const std::uint8_t* const* rows, const std::int64_t* weights, int taps, int values,
-               std::int64_t* sums) {
-  wide(rows, weights, taps, values, sums);
-}
-void WideSums16(const std::int16_t* const* rows, const std::int64_t* weights, int taps, int values,
-                std::int64_t* sums) {
-  wide(rows, weights, taps, values, sums);
-}
+// Highway exports a function by its name: one name for each kind of value.
+constexpr auto& HorizontalRow8 = horizontal<std::uint8_t>;
+constexpr auto& HorizontalRow16 = horizontal<std::int16_t>;
+constexpr auto& VerticalRow8 = vertical<std::uint8_t>;
+constexpr auto& VerticalRow16 = vertical<std::int16_t>;
+constexpr auto& WideSums8 = wide<std::uint8_t>;
+constexpr auto& WideSums16 = wide<std::int16_t>;
 
 }  // namespace HWY_NAMESPACE
 }  // namespace zev::render::lanczos
