@@ -6,7 +6,6 @@
 #include <numbers>
 #include <numeric>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include "render/sine.h"
@@ -52,11 +51,100 @@ Reach reach_of(Axis axis, int i) {
 // The numerator of the distance of source pixel j from output pixel i: the distance is
 // formed from whole numbers, ((2j + 1) * out - (2i + 1) * in) / (2 * out) in source
 // pixels (divided by f when shrinking: the denominator becomes 2 * in), so mirrored
-// pixels get exactly mirrored distances. A tap has weight only where |numerator| is
-// below 3 * denominator, a test on whole numbers that every evaluation shares.
+// pixels get exactly mirrored distances. A tap has weight only where |numerator| is below
+// 3 * denominator, a test on whole numbers that every evaluation shares.
 double numerator_of(Axis axis, int i, int j) {
   return static_cast<double>((2LL * j + 1) * axis.out - (2LL * i + 1) * axis.in);
 }
+
+// floor(v) for |v| below 2^62, exactly, without a library call or a branch that the
+// signs of the lobes would make unpredictable.
+std::int64_t floor_of(double v) {
+  const auto whole = static_cast<std::int64_t>(v);
+  return whole - static_cast<std::int64_t>(static_cast<double>(whole) > v);
+}
+
+// The weights times 2^bits, rounded to whole numbers that sum to 1 << bits.
+std::vector<std::int16_t> quantise(const std::vector<double>& weights, int bits) {
+  const double scale = std::ldexp(1.0, bits);
+  std::vector<std::int16_t> fixed(weights.size());
+  std::int64_t sum = 0;
+  std::size_t largest = 0;
+  for (std::size_t k = 0; k < weights.size(); ++k) {
+    fixed[k] = static_cast<std::int16_t>(floor_of(weights[k] * scale + 0.5));
+    sum += fixed[k];
+    if (weights[k] > weights[largest]) {
+      largest = k;
+    }
+  }
+  // Rounding leaves the sum a few units off 1 << bits; the largest weight takes the
+  // difference, so a uniform picture keeps its exact value.
+  fixed[largest] = static_cast<std::int16_t>(fixed[largest] + ((std::int64_t{1} << bits) - sum));
+  return fixed;
+}
+
+// The fraction bits of int16 weights for windows of `taps` taps over values up to
+// `max_input`, or nothing when int16 weights would be too coarse: the largest weight
+// (after taking up to taps / 2 of rounding difference) must fit int16, and a window's
+// sum of |weight * value| plus the rounding term must fit int32.
+std::optional<int> int16_bits(Axis axis, int taps, std::int64_t max_input) {
+  const double max_weight = kMaxWeightTimesFactor / axis.factor();
+  for (int bits = 22; bits > kOpaqueFractionBits; --bits) {
+    const double one = std::ldexp(1.0, bits);
+    const double largest = std::round(max_weight * one) + taps;
+    const double accumulated = (kMaxAbsSum * one + taps) * static_cast<double>(max_input) + one;
+    if (largest <= 32767.0 && accumulated < 2147483647.0) {
+      return one >= kInt16Precision * taps ? std::optional<int>(bits) : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// Lanczos-3 read from a table instead of computed, for the windows of int64 weights,
+// which hold thousands to millions of taps: a sine and a division per tap would cost most
+// of the scale. The kernel is sampled at 4096 points per unit over [0, 3] once and
+// interpolated linearly, within 3e-8 of the kernel (h^2 / 8 times |kernel''| below 3.5),
+// which moves a normalised window's result by well under 1e-6 of full scale.
+constexpr int kSamplesPerUnit = 4096;
+
+// Each sample and the step to the next one, side by side, so that one load fetches both.
+const std::vector<double>& kernel_samples() {
+  static const std::vector<double> samples = [] {
+    const int count = static_cast<int>(kLobes) * kSamplesPerUnit + 1;
+    std::vector<double> values(static_cast<std::size_t>(count) + 1, 0.0);
+    for (int n = 0; n < count; ++n) {
+      values[static_cast<std::size_t>(n)] = lanczos3(static_cast<double>(n) / kSamplesPerUnit);
+    }
+    std::vector<double> table;
+    for (std::size_t n = 0; n + 1 < values.size(); ++n) {
+      table.insert(table.end(), {values[n], values[n + 1] - values[n]});
+    }
+    return table;
+  }();
+  return samples;
+}
+
+// The kernel interpolated between two samples, at a distance of numerator / denominator
+// kernel units (the denominator of reach_of).
+class SampledKernel {
+ public:
+  explicit SampledKernel(double denominator)
+      : samples_(kernel_samples().data()),
+        last_(static_cast<double>(kernel_samples().size() / 2 - 1)),
+        to_sample_(kSamplesPerUnit / denominator) {}
+
+  double at(double numerator) const {
+    const double position = std::min(std::fabs(numerator) * to_sample_, last_);
+    const auto below = static_cast<int>(position);
+    const double* sample = samples_ + 2 * below;
+    return sample[0] + (position - static_cast<double>(below)) * sample[1];
+  }
+
+ private:
+  const double* samples_;
+  double last_;       // the last sample's index
+  double to_sample_;  // samples per unit of the numerator
+};
 
 }  // namespace
 
@@ -109,85 +197,19 @@ int window_taps(Axis axis) {
   return std::min(padded, axis.in);
 }
 
-namespace {
-
-// floor(v), exactly, without a library call.
-double floor_of(double v) {
-  const auto whole = static_cast<double>(static_cast<std::int64_t>(v));
-  return whole > v ? whole - 1.0 : whole;
-}
-
-// The weights times 2^bits, rounded to whole numbers that sum to 1 << bits.
-std::vector<std::int16_t> quantise(const std::vector<double>& weights, int bits) {
-  const double scale = std::ldexp(1.0, bits);
-  std::vector<std::int16_t> fixed(weights.size());
-  std::int64_t sum = 0;
-  std::size_t largest = 0;
-  for (std::size_t k = 0; k < weights.size(); ++k) {
-    fixed[k] = static_cast<std::int16_t>(floor_of(weights[k] * scale + 0.5));
-    sum += fixed[k];
-    if (weights[k] > weights[largest]) {
-      largest = k;
-    }
-  }
-  // Rounding leaves the sum a few units off 1 << bits; the largest weight takes the
-  // difference, so a uniform picture keeps its exact value.
-  fixed[largest] = static_cast<std::int16_t>(fixed[largest] + ((std::int64_t{1} << bits) - sum));
-  return fixed;
-}
-
-// The window of output pixel out - 1 - i, from that of output pixel i.
-template <typename Weight>
-FixedWindow<Weight> mirrored(FixedWindow<Weight> window, Axis axis) {
-  std::reverse(window.weights.begin(), window.weights.end());
-  window.first = axis.in - window.first - static_cast<int>(window.weights.size());
-  return window;
-}
-
-}  // namespace
-
 // The fixed-point window of output pixel i. The second half of the axis mirrors the
 // first: which weight takes the rounding difference must not depend on the direction
 // in which a window is read, so a symmetric picture scales to a symmetric result.
-template <typename Weight>
-FixedWindow<Weight> fixed_window(Axis axis, int i, int bits) {
-  if (i < (axis.out + 1) / 2) {
-    if constexpr (std::is_same_v<Weight, std::int16_t>) {
-      const ExactWindow exact = exact_window(axis, i);
-      return {exact.first, quantise(exact.weights, bits)};
-    } else {
-      Int64Window wide(axis, i, bits);
-      FixedWindow<Weight> window{wide.first(),
-                                 std::vector<Weight>(static_cast<std::size_t>(wide.size()))};
-      wide.rounded_weights(0, wide.size(), window.weights.data());
-      const Int64Window::Rest rest = wide.rest();
-      window.weights[static_cast<std::size_t>(rest.position)] += rest.difference;
-      return window;
-    }
+FixedWindow<std::int16_t> fixed_window(Axis axis, int i, int bits) {
+  const int twin = std::min(i, axis.out - 1 - i);
+  const ExactWindow exact = exact_window(axis, twin);
+  FixedWindow<std::int16_t> window{exact.first, quantise(exact.weights, bits)};
+  if (twin != i) {
+    std::reverse(window.weights.begin(), window.weights.end());
+    window.first = axis.in - window.first - static_cast<int>(window.weights.size());
   }
-  return mirrored(fixed_window<Weight>(axis, axis.out - 1 - i, bits), axis);
+  return window;
 }
-
-namespace {
-
-// The fraction bits of int16 weights for windows of `taps` taps over values up to
-// `max_input`, or nothing when int16 weights would be too coarse: the largest weight
-// (after taking up to taps / 2 of rounding difference) must fit int16, and a window's
-// sum of |weight * value| plus the rounding term must fit int32.
-std::optional<int> int16_bits(Axis axis, int taps, std::int64_t max_input) {
-  const double max_weight = kMaxWeightTimesFactor / axis.factor();
-  for (int bits = 22; bits > kOpaqueFractionBits; --bits) {
-    const double one = std::ldexp(1.0, bits);
-    const double largest = std::round(max_weight * one) + taps;
-    const double accumulated = (kMaxAbsSum * one + taps) * static_cast<double>(max_input) + one;
-    if (largest <= 32767.0 && accumulated < 2147483647.0) {
-      return one >= kInt16Precision * taps ? std::optional<int>(bits) : std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 int int64_bits(Axis axis, int taps) {
   const double max_weight = kMaxWeightTimesFactor / axis.factor();
@@ -212,8 +234,7 @@ AxisTable int16_table(const PassAxis& pass, int from, int count) {
   table.first.resize(static_cast<std::size_t>(count));
   table.weights.assign(static_cast<std::size_t>(count) * taps, 0);
   for (int n = 0; n < count; ++n) {
-    const FixedWindow<std::int16_t> window =
-        fixed_window<std::int16_t>(pass.axis, from + n, pass.bits);
+    const FixedWindow<std::int16_t> window = fixed_window(pass.axis, from + n, pass.bits);
     assert(window.weights.size() <= taps);
     // Widened to `taps` pixels with zero weights, moved left where it would run past
     // the end of the picture.
@@ -225,56 +246,6 @@ AxisTable int16_table(const PassAxis& pass, int from, int count) {
   }
   return table;
 }
-
-namespace {
-
-// Lanczos-3 read from a table instead of computed, for the windows of int64 weights, which
-// hold thousands to millions of taps: a sine and a division per tap would cost most of
-// the scale. The kernel is sampled at 4096 points per unit over [0, 3] once and
-// interpolated linearly, within 3e-8 of the kernel (h^2 / 8 times |kernel''| below 3.5),
-// which moves a normalised window's result by well under 1e-6 of full scale.
-constexpr int kSamplesPerUnit = 4096;
-
-// Each sample and the step to the next one, side by side, so that one load fetches both.
-const std::vector<double>& kernel_samples() {
-  static const std::vector<double> samples = [] {
-    const int count = static_cast<int>(kLobes) * kSamplesPerUnit + 1;
-    std::vector<double> values(static_cast<std::size_t>(count) + 1, 0.0);
-    for (int n = 0; n < count; ++n) {
-      values[static_cast<std::size_t>(n)] = lanczos3(static_cast<double>(n) / kSamplesPerUnit);
-    }
-    std::vector<double> table;
-    for (std::size_t n = 0; n + 1 < values.size(); ++n) {
-      table.insert(table.end(), {values[n], values[n + 1] - values[n]});
-    }
-    return table;
-  }();
-  return samples;
-}
-
-// The kernel interpolated between two samples, at a distance of numerator / denominator
-// kernel units (the denominator of reach_of).
-class SampledKernel {
- public:
-  explicit SampledKernel(double denominator)
-      : samples_(kernel_samples().data()),
-        last_(static_cast<double>(kernel_samples().size() / 2 - 1)),
-        to_sample_(kSamplesPerUnit / denominator) {}
-
-  double at(double numerator) const {
-    const double position = std::min(std::fabs(numerator) * to_sample_, last_);
-    const auto below = static_cast<int>(position);
-    const double* sample = samples_ + 2 * below;
-    return sample[0] + (position - static_cast<double>(below)) * sample[1];
-  }
-
- private:
-  const double* samples_;
-  double last_;       // the last sample's index
-  double to_sample_;  // samples per unit of the numerator
-};
-
-}  // namespace
 
 // The window of the first-half twin: its sum of the sampled kernel, added tap by tap in
 // four sums (tap k to sum k % 4, so that one addition need not wait for the last) added
@@ -324,10 +295,7 @@ void Int64Window::rounded_weights(int from, int count, std::int64_t* out) {
   const double first = numerator_of(axis_, twin_, twin_first_ + start);
   for (int k = 0; k < count; ++k) {
     const double numerator = first + static_cast<double>(k) * (2.0 * axis_.out);
-    const double scaled = kernel.at(numerator) * scale_ + 0.5;
-    const auto whole = static_cast<std::int64_t>(scaled);
-    // floor(scaled), without a branch that the signs of the lobes would make unpredictable.
-    out[k] = whole - static_cast<std::int64_t>(static_cast<double>(whole) > scaled);
+    out[k] = floor_of(kernel.at(numerator) * scale_ + 0.5);
     left_over_ -= out[k];
   }
   if (mirrored_) {
@@ -341,8 +309,5 @@ Int64Window::Rest Int64Window::rest() const {
   const int position = centre_ - twin_first_;
   return {mirrored_ ? size_ - 1 - position : position, left_over_};
 }
-
-template FixedWindow<std::int16_t> fixed_window(Axis, int, int);
-template FixedWindow<std::int64_t> fixed_window(Axis, int, int);
 
 }  // namespace zev::render::lanczos

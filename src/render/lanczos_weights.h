@@ -62,21 +62,17 @@ struct FixedWindow {
   std::vector<Weight> weights;
 };
 
-// The fixed-point window of output pixel i: int16 weights from exact_window; int64
-// weights over taps_with_weight, from a sampled kernel (within about 1e-7 / factor of
-// exact_window), as Int64Window makes them. The second half of the axis
+// The int16 window of output pixel i, from exact_window. The second half of the axis
 // mirrors the first.
-template <typename Weight>
-FixedWindow<Weight> fixed_window(Axis axis, int i, int bits);
-extern template FixedWindow<std::int16_t> fixed_window(Axis, int, int);
-extern template FixedWindow<std::int64_t> fixed_window(Axis, int, int);
+FixedWindow<std::int16_t> fixed_window(Axis axis, int i, int bits);
 
-// The int64 window of output pixel i, the weights of fixed_window<std::int64_t>, made a
-// piece at a time so that a window of millions of taps is never held whole. Rounding
-// leaves a few units over, which the weight nearest the centre (the largest) takes; that
-// is known only once every weight has been made, so a reader adds rest().difference times
-// the value under rest().position last: the integer sums come out exactly as with the
-// whole window.
+// The int64 window of output pixel i over taps_with_weight, from a sampled kernel (within
+// about 1e-7 / factor of exact_window), made a piece at a time so that a window of
+// millions of taps is never held whole; the second half of the axis mirrors the first.
+// Rounding leaves a few units over, which the weight nearest the centre (the largest)
+// takes; that is known only once every weight has been made, so a reader adds
+// rest().difference times the value under rest().position last: the integer sums come out
+// exactly as with the whole window.
 class Int64Window {
  public:
   Int64Window(Axis axis, int i, int bits);

@@ -2,58 +2,56 @@
 
 // Lanczos-3 resampling in two separable passes.
 //
-// Geometry. Source pixel j covers [j, j + 1); output pixel i of an axis scaled from
-// `in` to `out` pixels has its centre at (i + 0.5) * in / out, so the tap at source
-// pixel j sits at the distance d = (j + 0.5) - (i + 0.5) * in / out. The kernel is
-// sinc(x) * sinc(x / 3) for |x| < 3. When the axis shrinks, the kernel is stretched by
-// the reduction factor f = in / out: it is evaluated at d / f and reaches 3 * f source
-// pixels to each side, so every source pixel contributes. Taps that fall outside the
-// picture are dropped and the remaining weights are normalised to sum 1.
+// Geometry. Source pixel j covers [j, j + 1); output pixel i of an axis scaled from `in`
+// to `out` pixels has its centre at (i + 0.5) * in / out, so the tap at source pixel j
+// sits at the distance d = (j + 0.5) - (i + 0.5) * in / out. The kernel is sinc(x) *
+// sinc(x / 3) for |x| < 3. When the axis shrinks, the kernel is stretched by the
+// reduction factor f = in / out: it is evaluated at d / f and reaches 3 * f source pixels
+// to each side, so every source pixel contributes. Taps that fall outside the picture are
+// dropped and the remaining weights are normalised to sum 1.
 //
-// Fixed point. Each window's weights are whole numbers with `bits` fraction bits that
-// sum to exactly 1 << bits, so a uniform picture stays exactly uniform. Channel values
-// between and after the passes are int16 "working values" with about six fraction
-// bits: an opaque picture's 8-bit value times 64, a premultiplied value times 255 / 4
-// (see Alpha). The fraction bits keep what premultiplication and the first pass would
+// Fixed point. Each window's weights are whole numbers with `bits` fraction bits that sum
+// to exactly 1 << bits, so a uniform picture stays exactly uniform. Channel values
+// between and after the passes are int16 "working values" with about six fraction bits:
+// an opaque picture's 8-bit value times 64, a premultiplied value times 255 / 4 (see
+// Alpha). The fraction bits keep what premultiplication and the first pass would
 // otherwise round away, and a full value of about 16300 leaves int16 room for the
-// overshoot of the negative lobes (and negative values for the undershoot), so
-// nothing is clamped between the passes and the pass order changes only rounding.
+// overshoot of the negative lobes (and negative values for the undershoot), so nothing is
+// clamped between the passes and the pass order changes only rounding.
 //
-// Weight precision. An axis's tap count, its fraction bits and the pass order follow
-// from the sizes alone, through bounds that hold for every window (|weight| below
-// 1.5 / f, the sum of |weight| below 2), never from the windows themselves. So one
-// output row needs only its own window, and any band of rows comes out exactly as it
-// does in the whole picture. A pass normally holds int16 weights, as many bits as
-// keep (a) the largest weight inside int16 and (b) a window's sum of |weight * value|
-// inside the int32 accumulator: about 21 bits when it reads 8-bit values, 14 when it
-// reads working values. Rounding the weights moves a result by at most taps / 2^bits
-// of full scale; where that could exceed 1/128 (two 8-bit steps), which happens only
-// for reductions by more than about 20, the pass holds int64 weights instead, with as
-// many fraction bits as keep them inside int32 (up to 44), in int64 sums, made one
-// window at a time from a sampled table of the kernel (Int64Window), so that any
-// reduction factor keeps the Lanczos result. Each pass rounds to the nearest working
-// value; the end result is rounded to 8 bits and clamped to 0..255.
+// Weight precision. An axis's tap count, its fraction bits and the pass order follow from
+// the sizes alone, through bounds that hold for every window (|weight| below 1.5 / f, the
+// sum of |weight| below 2), never from the windows themselves. So one output row needs
+// only its own window, and any band of rows comes out exactly as it does in the whole
+// picture. A pass normally holds int16 weights, as many bits as keep (a) the largest
+// weight inside int16 and (b) a window's sum of |weight * value| inside the int32
+// accumulator: about 21 bits when it reads 8-bit values, 14 when it reads working values.
+// Rounding the weights moves a result by at most taps / 2^bits of full scale; where that
+// could exceed 1/128 (two 8-bit steps), which happens only for reductions by more than
+// about 20, the pass holds int64 weights instead, with as many fraction bits as keep them
+// inside int32 (up to 44), in int64 sums, made one window at a time from a sampled table
+// of the kernel (Int64Window), so that any reduction factor keeps the Lanczos result.
+// Each pass rounds to the nearest working value; the end result is rounded to 8 bits and
+// clamped to 0..255.
 //
 // Alpha. A picture with any alpha below 255 is premultiplied before the first pass:
-// colour * alpha / 4 and alpha * 255 / 4, both rounded, which is colour * alpha / 255
-// and alpha on the scale 255 / 4 and needs only a 16-bit multiply and shift. After
-// the second pass colour is divided by the resampled alpha, before that alpha is
-// clamped, so an edge that overshoots keeps its colour. Where alpha rounds to 0 the
-// colour is 0: fully transparent parts come out black. An all-opaque picture skips
-// premultiplication, which would be the identity.
+// colour * alpha / 4 and alpha * 255 / 4, both rounded, which is colour * alpha / 255 and
+// alpha on the scale 255 / 4 and needs only a 16-bit multiply and shift. After the second
+// pass colour is divided by the resampled alpha, before that alpha is clamped, so an edge
+// that overshoots keeps its colour. Where alpha rounds to 0 the colour is 0: fully
+// transparent parts come out black. An all-opaque picture skips premultiplication, which
+// would be the identity.
 //
-// Speed. The int16 weights of each output pixel cover a window of `taps` source
-// pixels, the same count for the whole axis (padded to whole steps of the vector loops,
+// Speed. The int16 weights of each output pixel cover a window of `taps` source pixels,
+// the same count for the whole axis (padded to whole steps of the vector loops,
 // kStepTaps) and always inside the picture, so the inner loops run over whole steps
-// without bounds checks. The loops (resample_simd.h) multiply pairs of taps, int16
-// x int16 summed into int32, against weight pairs laid out once per pass; int64 weights
-// are multiplied into int64 sums a vector of values at a time. Integer sums that cannot
-// overflow do not depend on their order, so every instruction set gives the same bytes.
-// The pass order that costs fewer multiplications goes first; when the horizontal pass
-// goes first, rows are premultiplied one at a time as it reads them, and its result rows
-// are padded so that the vertical pass's windows stay in the cache. Only the source rows
-// that the wanted output rows reach are read. Whether a picture is opaque is known from
-// its decoder (Opacity); it is never searched for here.
+// without bounds checks. The loops (resample_simd.h) read weight pairs laid out once per
+// pass and give the same bytes on every instruction set. The pass order that costs fewer
+// multiplications goes first; when the horizontal pass goes first, rows are premultiplied
+// one at a time as it reads them, and its result rows are padded so that the vertical
+// pass's windows stay in the cache. Only the source rows that the wanted output rows
+// reach are read. Whether a picture is opaque is known from its decoder (Opacity); it is
+// never searched for here.
 
 #include <algorithm>
 #include <bit>
@@ -80,10 +78,10 @@ constexpr std::int64_t kPremultipliedOne = 255 * 255 / 4;  // alpha 255, premult
 constexpr std::int64_t kLimit = 32767;                     // largest working value a pass reads
 
 // ---------------------------------------------------------------------------------
-// Passes with int64 weights: made a piece at a time, each piece read from every line while
-// its weights are in the cache, so that memory stays bounded for windows of millions of
-// taps (a picture one pixel high and millions wide, or the reverse). The sums are exact,
-// so the order of pieces and lines does not matter.
+// Passes with int64 weights: made a piece at a time, each piece read from every line
+// while its weights are in the cache, so that memory stays bounded for windows of
+// millions of taps (a picture one pixel high and millions wide, or the reverse). The
+// sums are exact, so the order of pieces and lines does not matter.
 
 // The source pixels of a piece, read at once: 128 KB of one window's weights.
 constexpr int kInt64Piece = 16384;
@@ -114,10 +112,10 @@ struct OpenWindow {
   int end() const { return window.first() + window.size(); }
 };
 
-// Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`. The
-// source columns go a piece at a time: each piece of every line is read (and premultiplied)
-// once, by every window that reaches into it, whose weights for it are made once; a
-// window's sums are rounded once its last piece is in.
+// Horizontal: output pixels [0, out) of `lines` rows of the source, from `first_line`.
+// The source columns go a piece at a time: each piece of every line is read (and
+// premultiplied) once, by every window that reaches into it, whose weights for it are
+// made once; a window's sums are rounded once its last piece is in.
 template <typename Source>
 Values int64_horizontal_pass(Source& src, int first_line, int lines, const PassAxis& pass,
                              std::size_t stride) {
@@ -174,9 +172,9 @@ Values int64_horizontal_pass(Source& src, int first_line, int lines, const PassA
   return dst;
 }
 
-// Vertical: output rows [from, from + count) of `values` values each, the rows of a window
-// asked for at most `held` at a time, as many as a source that makes rows as they are
-// asked for keeps valid at once.
+// Vertical: output rows [from, from + count) of `values` values each, the rows of a
+// window asked for at most `held` at a time, as many as a source that makes rows as
+// they are asked for keeps valid at once.
 template <typename Source>
 Values int64_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
@@ -294,11 +292,11 @@ TapRange rows_read_first(const Plan& plan) {
 }
 
 // Rows that a vertical pass reads down their columns, padded to an odd number of cache
-// lines: the rows of a window then fall into every set of the cache. Unpadded rows of
-// 256 pixels (2 KB) would all meet in two sets, where a window of 48 of them no longer
-// fits, and every row would come from the next cache level. Rows shorter than 16 lines
-// are not padded: padding would add much to their memory (a picture may have millions
-// of rows), and a window of them falls into many sets anyway.
+// lines: the rows of a window then fall into every set of the cache. Unpadded rows of 256
+// pixels (2 KB) would all meet in two sets, where a window of 48 of them no longer fits,
+// and every row would come from the next cache level. Rows shorter than 16 lines are not
+// padded: padding would add much to their memory (a picture may have millions of rows),
+// and a window of them falls into many sets anyway.
 std::size_t column_read_stride(int values) {
   constexpr std::size_t kLine = 64 / sizeof(std::int16_t);
   const auto count = static_cast<std::size_t>(values);
@@ -336,13 +334,14 @@ Values resample_opaque(const Raster& src, const Plan& plan, WeightTables& tables
                                : vertical_then_horizontal(rows, plan, 255, tables);
 }
 
-// A vertical pass with int64 weights reads each row for several windows in turn: as many of them as
-// fit a few megabytes are kept, so that a narrow picture is premultiplied only once.
+// A vertical pass with int64 weights reads each row for several windows in turn: as
+// many of them as fit a few megabytes are kept, so that a narrow picture is
+// premultiplied only once.
 int int64_rows_held(const PassAxis& pass, int width) {
   constexpr std::size_t kBytes = std::size_t{8} << 20;
   const std::size_t row_bytes = static_cast<std::size_t>(width) * kChannels * sizeof(std::int16_t);
   const std::size_t fit = std::max<std::size_t>(1, std::bit_floor(kBytes / row_bytes));
-  return static_cast<int>(std::min(fit, std::bit_ceil(static_cast<std::size_t>(pass.taps))));
+  return static_cast<int>(std::min(fit, static_cast<std::size_t>(pass.taps)));
 }
 
 // Rows are premultiplied as the first pass reads them; a vertical pass with int16
@@ -372,8 +371,9 @@ Raster from_opaque(const Values& values, int width, int height) {
   return out;
 }
 
-// Back to straight alpha: colour = premultiplied colour * 255 / alpha, with alpha as the
-// passes left it (fraction bits and overshoot included); colour 0 where alpha rounds to 0.
+// Back to straight alpha: colour = premultiplied colour * 255 / alpha, with alpha as
+// the passes left it (fraction bits and overshoot included); colour 0 where alpha
+// rounds to 0.
 Raster from_premultiplied(const Values& values, int width, int height) {
   Raster out(width, height);
   const std::int16_t* src = values.data();

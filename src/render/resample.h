@@ -32,13 +32,12 @@ struct RowWindow {
   int count = 0;
 };
 
-// Lanczos-3 scaling to width x height that makes only the rows in `rows`, which must
-// lie inside the target: the result is `rows.count` rows high and equals those rows of
-// the whole target byte for byte, `opacity` trusted. Work and memory
-// follow the rows made, not the target's height. The weight tables come from `kernels`,
-// which keeps those it makes for later calls. Throws zev::Error when width or height is
-// 0 or below.
+// Lanczos-3 scaling to width x height that makes only the rows in `rows`, which must lie
+// inside the target: the result is `rows.count` rows high and equals those rows of the
+// whole target byte for byte, `opacity` trusted. Work and memory follow the rows made,
+// not the target's height. The weight tables come from `tables`, which keeps those it
+// makes for later calls. Throws zev::Error when width or height is 0 or below.
 Raster scale_lanczos_rows(const Raster& src, int width, int height, RowWindow rows, Opacity opacity,
-                          WeightTables& kernels);
+                          WeightTables& tables);
 
 }  // namespace zev::render

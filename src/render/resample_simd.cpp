@@ -70,9 +70,9 @@ int GroupTaps() {
 
 #if ZEV_SIMD_VECTORS
 // The four channel sums of a window of `steps` whole steps of G = lanes / 2 taps. A step
-// loads two vectors, a (taps 0 to G / 2 - 1) and b (the rest), and interleaves them within
-// each 128-bit block: block j of the lower half then holds the channels of taps 2j and
-// 2j + G / 2 side by side, the upper half those of taps 2j + 1 and 2j + 1 + G / 2.
+// loads two vectors, a (taps 0 to G / 2 - 1) and b (the rest), and interleaves them
+// within each 128-bit block: block j of the lower half then holds the channels of taps 2j
+// and 2j + G / 2 side by side, the upper half those of taps 2j + 1 and 2j + 1 + G / 2.
 // horizontal_weights lays out the weight pairs to match.
 template <typename T>
 hn::Vec<hn::FixedTag<std::int32_t, 4>> window_sums(const T* pixels, const std::int32_t* pairs,
@@ -191,7 +191,8 @@ V64 load_wide(const T* p) {
   return hn::PromoteTo(D64(), hn::PromoteTo(d32, hn::LoadU(hn::Rebind<T, D64>(), p)));
 }
 
-// Weights fit in int32, so the signed 32 x 32 -> 64-bit product of the low halves is exact.
+// Weights fit in int32, so the signed 32 x 32 -> 64-bit product of the low halves is
+// exact.
 V64 times(V64 values, V64 weight) {
   const hn::Repartition<std::int32_t, D64> d32;
   return hn::MulEven(hn::BitCast(d32, values), hn::BitCast(d32, weight));

@@ -7,13 +7,13 @@
 // processor's best at run time. A build with ZEV_SIMD_STATIC_DISPATCH compiles only the
 // target of the compiler flags, which the same macros then call directly (cross builds).
 //
-// Each loop has the shape of Highway's skeleton: whole vectors first, then the values left
-// over one at a time, in one function per target. The scalar fallback (HWY_SCALAR, which
-// GCC before 12.3 gets in place of the emulated 128-bit target) has one lane, too few for
-// steps that hold a pixel's four channels, so it runs the one-at-a-time part alone: the
-// plain loops that every other target must equal, byte for byte. They do: the int16
-// passes sum pairs of taps, int16 times int16 into int32, and the int64 sums multiply
-// int32 weights by values into int64, exact integers that cannot overflow.
+// Each loop has the shape of Highway's skeleton: whole vectors first, then the values
+// left over one at a time, in one function per target. The scalar fallback (HWY_SCALAR,
+// which GCC before 12.3 gets in place of the emulated 128-bit target) has one lane, too
+// few for steps that hold a pixel's four channels, so it runs the one-at-a-time part
+// alone: the plain loops that every other target must equal, byte for byte. They do: the
+// int16 passes sum pairs of taps, int16 times int16 into int32, and the int64 sums
+// multiply int32 weights by values into int64, exact integers that cannot overflow.
 
 #include <algorithm>
 #include <cstddef>
@@ -40,10 +40,10 @@ inline std::int16_t to_working(std::int64_t sum, int shift) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767));
 }
 
-// The int16 weights of a pass laid out as pairs of taps for its loop. A horizontal table's
-// are laid out for the running target, which sums `group_taps` taps per step (0 where it
-// goes one tap at a time); a vertical table's as (w0, w1), (w2, w3), ... per window, an
-// odd last tap paired with its own row under weight 0.
+// The int16 weights of a pass laid out as pairs of taps for its loop. A horizontal
+// table's are laid out for the running target, which sums `group_taps` taps per step (0
+// where it goes one tap at a time); a vertical table's as (w0, w1), (w2, w3), ... per
+// window, an odd last tap paired with its own row under weight 0.
 struct PassWeights {
   AxisTable table;
   std::vector<std::int32_t> pairs;
@@ -53,7 +53,8 @@ struct PassWeights {
 PassWeights horizontal_weights(AxisTable table);
 PassWeights vertical_weights(AxisTable table);
 
-// The group_taps of the weights that horizontal_weights lays out now: the running target's.
+// The group_taps of the weights that horizontal_weights lays out now: the running
+// target's.
 int horizontal_group_taps();
 
 // Every output pixel of the table from one row of values.

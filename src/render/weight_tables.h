@@ -2,9 +2,10 @@
 // Prepared weight tables of the Lanczos passes, kept for the sizes met before. Making a
 // table costs a sine per tap, for a small picture about as much as the pass that uses it
 // (BM_Lanczos of 512 x 512 to 40 x 260 with tables made afresh shows it), and a refresh
-// scales to the same sizes again and again. Whoever scales pictures owns one for as long as the
-// sizes repeat: the picture store for every refresh, a benchmark for its runs. A table is laid out
-// for the processor's vector target when it is made, so it is kept under that target too.
+// scales to the same sizes again and again. Whoever scales pictures owns one for as long
+// as the sizes repeat: the picture store for every refresh, a benchmark for its runs. A
+// table is laid out for the processor's vector target when it is made, so it is kept
+// under that target too.
 //
 // Bounded by bytes, the least recently used table going first; a table larger than the
 // whole bound is handed out without being kept. One thread: nothing is locked.
@@ -27,7 +28,8 @@ class WeightTables {
 
   // The table of every output pixel of a horizontal pass with int16 weights.
   std::shared_ptr<const lanczos::PassWeights> horizontal(const lanczos::PassAxis& pass);
-  // The table of the output rows [from, from + count) of a vertical pass with int16 weights.
+  // The table of the output rows [from, from + count) of a vertical pass with int16
+  // weights.
   std::shared_ptr<const lanczos::PassWeights> vertical(const lanczos::PassAxis& pass, int from,
                                                        int count);
 
@@ -37,13 +39,9 @@ class WeightTables {
  private:
   struct Key {
     bool horizontal;
-    int in;
-    int out;
-    int taps;
-    int bits;
-    int from;
-    int count;
-    int group_taps;  // the layout of a horizontal table's weight pairs
+    int in, out, taps, bits;  // the pass
+    int from, count;          // its output pixels
+    int group_taps;           // the layout of a horizontal table's weight pairs
     bool operator==(const Key&) const = default;
   };
   struct Kept {

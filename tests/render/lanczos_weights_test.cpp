@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "weight_digests.h"
+
 namespace zev::render::lanczos {
 namespace {
 
@@ -42,9 +44,9 @@ TEST(LanczosWeights, FixedWindowsSumToOneMirrorAndFitTheirTaps) {
     for (const std::int64_t max_input : {std::int64_t{255}, std::int64_t{32767}}) {
       const PassAxis pass = pass_axis(axis, max_input);
       for (int i = 0; i < axis.out; ++i) {
-        const auto narrow = fixed_window<std::int16_t>(axis, i, 14);
-        const auto wide = fixed_window<std::int64_t>(axis, i, kInt64Bits);
-        const auto mirror = fixed_window<std::int64_t>(axis, axis.out - 1 - i, kInt64Bits);
+        const auto narrow = fixed_window(axis, i, 14);
+        const auto wide = conformance::whole_int64_window(axis, i, kInt64Bits);
+        const auto mirror = conformance::whole_int64_window(axis, axis.out - 1 - i, kInt64Bits);
         ASSERT_EQ(sum_of(narrow.weights), 1 << 14) << name_of(axis) << " pixel " << i;
         ASSERT_EQ(sum_of(wide.weights), std::int64_t{1} << kInt64Bits)
             << name_of(axis) << " pixel " << i;
@@ -59,7 +61,7 @@ TEST(LanczosWeights, FixedWindowsSumToOneMirrorAndFitTheirTaps) {
         ASSERT_LE(wide.first + size, axis.in) << name_of(axis) << " pixel " << i;
         ASSERT_LE(size, taps) << name_of(axis) << " pixel " << i;
         if (pass.int16_weights) {
-          ASSERT_EQ(sum_of(fixed_window<std::int16_t>(axis, i, pass.bits).weights), 1 << pass.bits)
+          ASSERT_EQ(sum_of(fixed_window(axis, i, pass.bits).weights), 1 << pass.bits)
               << name_of(axis) << " pixel " << i;
         }
       }
@@ -89,9 +91,9 @@ TEST(LanczosWeights, EveryWindowKeepsTheBoundsThatChooseTheBits) {
 }
 
 // int64 windows, made from the sampled kernel without a sine per tap, give the exact
-// weights, from a few taps to millions: over the taps inside the kernel's support (the exact window
-// may drop an end tap whose weight is exactly 0), within the sampling error and the rounding of
-// taps / 2 units that the largest weight takes.
+// weights, from a few taps to millions: over the taps inside the kernel's support (the
+// exact window may drop an end tap whose weight is exactly 0), within the sampling error
+// and the rounding of taps / 2 units that the largest weight takes.
 TEST(LanczosWeights, Int64WindowsMatchExactWindows) {
   std::vector<Axis> axes(std::begin(kAxes), std::end(kAxes));
   axes.insert(axes.end(), {{1000003, 7}, {33000000, 86}});
@@ -101,7 +103,7 @@ TEST(LanczosWeights, Int64WindowsMatchExactWindows) {
     const double one = std::ldexp(1.0, bits);
     for (const int i : {0, axis.out / 2, axis.out - 1}) {
       const ExactWindow exact = exact_window(axis, i);
-      const auto wide = fixed_window<std::int64_t>(axis, i, bits);
+      const auto wide = conformance::whole_int64_window(axis, i, bits);
       const auto exact_end = exact.first + static_cast<int>(exact.weights.size());
       const auto wide_end = wide.first + static_cast<int>(wide.weights.size());
       ASSERT_LE(wide.first, exact.first) << name_of(axis) << " pixel " << i;
@@ -124,8 +126,8 @@ TEST(LanczosWeights, Int64WindowsMatchExactWindows) {
   }
 }
 
-// int64 windows come out the same however they are asked for: whole, or in pieces that
-// do not start on a group of four, forwards or mirrored; and the rest goes to the tap
+// int64 windows come out the same however they are asked for: whole, or in pieces that do
+// not start on a group of four, forwards or mirrored; and the rest goes to the tap
 // nearest the centre, which has the largest rounded weight.
 TEST(LanczosWeights, Int64WindowsAreTheSameInAnyPiecesAndTheRestGoesToTheCentre) {
   const Axis axes[] = {{100, 3}, {5000, 260}, {32768, 1}, {100003, 7}, {15000000, 86}};
@@ -165,7 +167,8 @@ TEST(LanczosWeights, Int64WindowsAreTheSameInAnyPiecesAndTheRestGoesToTheCentre)
 }
 
 // int16 weights serve only where their rounding cannot move a result by more than two
-// 8-bit steps (taps / 2^bits at most 1/128 of full scale); otherwise the pass takes int64 weights.
+// 8-bit steps (taps / 2^bits at most 1/128 of full scale); otherwise the pass takes
+// int64 weights.
 TEST(LanczosWeights, Int16WeightsOnlyWhereTheyArePreciseEnough) {
   const struct {
     Axis axis;

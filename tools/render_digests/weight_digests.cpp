@@ -54,7 +54,7 @@ std::string table_digest(const render::lanczos::PassAxis& pass) {
     }
   } else {
     for (int i = 0; i < pass.axis.out; ++i) {
-      const FixedWindow<std::int64_t> window = fixed_window<std::int64_t>(pass.axis, i, pass.bits);
+      const FixedWindow<std::int64_t> window = whole_int64_window(pass.axis, i, pass.bits);
       digest.add(static_cast<std::uint64_t>(window.first));
       for (const std::int64_t weight : window.weights) {
         digest.add(static_cast<std::uint64_t>(weight));
@@ -65,6 +65,16 @@ std::string table_digest(const render::lanczos::PassAxis& pass) {
 }
 
 }  // namespace
+
+render::lanczos::FixedWindow<std::int64_t> whole_int64_window(Axis axis, int i, int bits) {
+  render::lanczos::Int64Window made(axis, i, bits);
+  render::lanczos::FixedWindow<std::int64_t> window{
+      made.first(), std::vector<std::int64_t>(static_cast<std::size_t>(made.size()))};
+  made.rounded_weights(0, made.size(), window.weights.data());
+  const render::lanczos::Int64Window::Rest rest = made.rest();
+  window.weights[static_cast<std::size_t>(rest.position)] += rest.difference;
+  return window;
+}
 
 std::vector<std::string> weight_digest_lines(Axis axis) {
   std::vector<std::string> lines;

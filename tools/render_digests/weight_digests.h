@@ -16,6 +16,11 @@ namespace zev::conformance {
 // w (int64).
 std::vector<std::string> weight_digest_lines(render::lanczos::Axis axis);
 
+// The int64 window of output pixel i made whole, its rest added: the weights that a pass
+// sums.
+render::lanczos::FixedWindow<std::int64_t> whole_int64_window(render::lanczos::Axis axis, int i,
+                                                              int bits);
+
 // "star radius points digest" for star_vertices(128, 128, radius, points).
 std::string star_digest_line(int radius, int points);
 
