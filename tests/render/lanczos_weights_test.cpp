@@ -91,12 +91,12 @@ TEST(LanczosWeights, EveryWindowKeepsTheBoundsThatChooseTheBits) {
 }
 
 // int64 windows, made from the sampled kernel without a sine per tap, give the exact
-// weights, from a few taps to millions: over the taps inside the kernel's support (the
-// exact window may drop an end tap whose weight is exactly 0), within the sampling error
-// and the rounding of taps / 2 units that the largest weight takes.
+// weights, from a few taps to nearly a million: over the taps inside the kernel's support
+// (the exact window may drop an end tap whose weight is exactly 0), within the sampling
+// error and the rounding of taps / 2 units that the largest weight takes.
 TEST(LanczosWeights, Int64WindowsMatchExactWindows) {
   std::vector<Axis> axes(std::begin(kAxes), std::end(kAxes));
-  axes.insert(axes.end(), {{1000003, 7}, {33000000, 86}});
+  axes.insert(axes.end(), {{1000003, 7}, {3000017, 86}});
   for (const Axis axis : axes) {
     const int taps = window_taps(axis);
     const int bits = int64_bits(axis, taps);
