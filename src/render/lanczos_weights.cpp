@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <numeric>
 #include <optional>
@@ -64,6 +65,13 @@ std::int64_t floor_of(double v) {
   return whole - static_cast<std::int64_t>(static_cast<double>(whole) > v);
 }
 
+// The window of output pixel out - 1 - i, from that of output pixel i.
+FixedWindow<std::int16_t> mirrored(FixedWindow<std::int16_t> window, Axis axis) {
+  std::reverse(window.weights.begin(), window.weights.end());
+  window.first = axis.in - window.first - static_cast<int>(window.weights.size());
+  return window;
+}
+
 // The weights times 2^bits, rounded to whole numbers that sum to 1 << bits.
 std::vector<std::int16_t> quantise(const std::vector<double>& weights, int bits) {
   const double scale = std::ldexp(1.0, bits);
@@ -110,14 +118,10 @@ constexpr int kSamplesPerUnit = 4096;
 // Each sample and the step to the next one, side by side, so that one load fetches both.
 const std::vector<double>& kernel_samples() {
   static const std::vector<double> samples = [] {
-    const int count = static_cast<int>(kLobes) * kSamplesPerUnit + 1;
-    std::vector<double> values(static_cast<std::size_t>(count) + 1, 0.0);
-    for (int n = 0; n < count; ++n) {
-      values[static_cast<std::size_t>(n)] = lanczos3(static_cast<double>(n) / kSamplesPerUnit);
-    }
+    const auto at = [](int n) { return lanczos3(static_cast<double>(n) / kSamplesPerUnit); };
     std::vector<double> table;
-    for (std::size_t n = 0; n + 1 < values.size(); ++n) {
-      table.insert(table.end(), {values[n], values[n + 1] - values[n]});
+    for (int n = 0; n <= static_cast<int>(kLobes) * kSamplesPerUnit; ++n) {
+      table.insert(table.end(), {at(n), at(n + 1) - at(n)});
     }
     return table;
   }();
@@ -203,12 +207,8 @@ int window_taps(Axis axis) {
 FixedWindow<std::int16_t> fixed_window(Axis axis, int i, int bits) {
   const int twin = std::min(i, axis.out - 1 - i);
   const ExactWindow exact = exact_window(axis, twin);
-  FixedWindow<std::int16_t> window{exact.first, quantise(exact.weights, bits)};
-  if (twin != i) {
-    std::reverse(window.weights.begin(), window.weights.end());
-    window.first = axis.in - window.first - static_cast<int>(window.weights.size());
-  }
-  return window;
+  const FixedWindow<std::int16_t> window{exact.first, quantise(exact.weights, bits)};
+  return twin == i ? window : mirrored(window, axis);
 }
 
 int int64_bits(Axis axis, int taps) {
@@ -233,8 +233,16 @@ AxisTable int16_table(const PassAxis& pass, int from, int count) {
   const auto taps = static_cast<std::size_t>(pass.taps);
   table.first.resize(static_cast<std::size_t>(count));
   table.weights.assign(static_cast<std::size_t>(count) * taps, 0);
+  std::map<int, FixedWindow<std::int16_t>> twins;  // a window and its mirror are made once
   for (int n = 0; n < count; ++n) {
-    const FixedWindow<std::int16_t> window = fixed_window(pass.axis, from + n, pass.bits);
+    const int i = from + n;
+    const int twin = std::min(i, pass.axis.out - 1 - i);
+    auto [found, fresh] = twins.try_emplace(twin);
+    if (fresh) {
+      found->second = fixed_window(pass.axis, twin, pass.bits);
+    }
+    const FixedWindow<std::int16_t> window =
+        twin == i ? found->second : mirrored(found->second, pass.axis);
     assert(window.weights.size() <= taps);
     // Widened to `taps` pixels with zero weights, moved left where it would run past
     // the end of the picture.
@@ -270,16 +278,12 @@ Int64Window::Int64Window(Axis axis, int i, int bits)
   scale_ = std::ldexp(1.0, bits) / sum;
   // What the rounding below can round: no value is larger than 1.
   assert(scale_ < 0x1p50);
-  // The first tap whose numerator is not negative, or the one before it when that is
-  // nearer.
-  const std::int64_t offset = axis.out - (2LL * twin_ + 1) * axis.in;
+  // The tap nearest the centre, the first of two: the least j whose numerator
+  // (2j + 1) * out - (2i + 1) * in is at least -out, within the window.
+  const std::int64_t least = (2LL * twin_ + 1) * axis.in - 2LL * axis.out;
   const std::int64_t step = 2LL * axis.out;
-  const std::int64_t ceil_centre = -offset >= 0 ? (-offset + step - 1) / step : -(offset / step);
-  const std::int64_t split = std::clamp<std::int64_t>(ceil_centre, twin_first_, range.end);
-  const bool before_is_nearer =
-      split > twin_first_ &&
-      (split == range.end || -(step * (split - 1) + offset) <= step * split + offset);
-  centre_ = static_cast<int>(before_is_nearer ? split - 1 : split);
+  const std::int64_t nearest = least >= 0 ? (least + step - 1) / step : -(-least / step);
+  centre_ = static_cast<int>(std::clamp<std::int64_t>(nearest, twin_first_, range.end - 1));
   left_over_ = std::int64_t{1} << bits;
 }
 

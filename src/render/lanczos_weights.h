@@ -90,15 +90,14 @@ class Int64Window {
 
  private:
   Axis axis_;
-  int twin_;                  // the output pixel of the first half whose window this mirrors or is
+  int twin_;                  // the first-half output pixel whose window this is or mirrors
   bool mirrored_;             // twin_ != i
   double denominator_ = 0.0;  // of the twin's distances (reach_of)
   int twin_first_ = 0;
   int size_ = 0;
-  double scale_ = 0.0;  // 2^bits over the sum of the kernel's values
-  int centre_ = 0;      // the twin's source pixel nearest its centre
-  // 2^bits less the sum of the weights given so far.
-  std::int64_t left_over_ = 0;
+  double scale_ = 0.0;          // 2^bits over the sum of the kernel's values
+  int centre_ = 0;              // the twin's source pixel nearest its centre
+  std::int64_t left_over_ = 0;  // 2^bits less the weights given so far
   int given_ = 0;
 };
 

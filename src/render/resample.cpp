@@ -44,14 +44,9 @@
 //
 // Speed. The int16 weights of each output pixel cover a window of `taps` source pixels,
 // the same count for the whole axis (padded to whole steps of the vector loops,
-// kStepTaps) and always inside the picture, so the inner loops run over whole steps
-// without bounds checks. The loops (resample_simd.h) read weight pairs laid out once per
-// pass and give the same bytes on every instruction set. The pass order that costs fewer
-// multiplications goes first; when the horizontal pass goes first, rows are premultiplied
-// one at a time as it reads them, and its result rows are padded so that the vertical
-// pass's windows stay in the cache. Only the source rows that the wanted output rows
-// reach are read. Whether a picture is opaque is known from its decoder (Opacity); it is
-// never searched for here.
+// kStepTaps) and always inside the picture, so the inner loops (resample_simd.h) run over
+// whole steps without bounds checks. Each pass reads only the source rows and pixels
+// that the wanted output rows reach.
 
 #include <algorithm>
 #include <bit>
@@ -77,7 +72,6 @@ using namespace lanczos;
 constexpr std::int64_t kPremultipliedOne = 255 * 255 / 4;  // alpha 255, premultiplied scale
 constexpr std::int64_t kLimit = 32767;                     // largest working value a pass reads
 
-// ---------------------------------------------------------------------------------
 // Passes with int64 weights: made a piece at a time, each piece read from every line
 // while its weights are in the cache, so that memory stays bounded for windows of
 // millions of taps (a picture one pixel high and millions wide, or the reverse). The
@@ -87,14 +81,15 @@ constexpr std::int64_t kLimit = 32767;                     // largest working va
 constexpr int kInt64Piece = 16384;
 
 // Calls add(first, size, weights) with the rounded weights of the window's source pixels
-// [first, first + size), a piece at a time into `piece`, then once more for the rest that
-// the largest weight takes (Int64Window::Rest).
+// [first, first + size), up to `most` at a time into `piece`, then once more for the rest
+// that the largest weight takes (Int64Window::Rest).
 template <typename AddPiece>
-void for_each_piece(const PassAxis& pass, int i, std::vector<std::int64_t>& piece, AddPiece add) {
+void for_each_piece(const PassAxis& pass, int i, int most, std::vector<std::int64_t>& piece,
+                    AddPiece add) {
   Int64Window window(pass.axis, i, pass.bits);
-  piece.resize(static_cast<std::size_t>(std::min(kInt64Piece, window.size())));
-  for (int done = 0; done < window.size(); done += kInt64Piece) {
-    const int size = std::min(kInt64Piece, window.size() - done);
+  piece.resize(static_cast<std::size_t>(std::min(most, window.size())));
+  for (int done = 0; done < window.size(); done += most) {
+    const int size = std::min(most, window.size() - done);
     window.rounded_weights(done, size, piece.data());
     add(window.first() + done, size, piece.data());
   }
@@ -173,29 +168,27 @@ Values int64_horizontal_pass(Source& src, int first_line, int lines, const PassA
 }
 
 // Vertical: output rows [from, from + count) of `values` values each, the rows of a
-// window asked for at most `held` at a time, as many as a source that makes rows as
-// they are asked for keeps valid at once.
+// window asked for a piece at a time, at most as many as the source keeps valid at once
+// (it may make them as they are asked for).
 template <typename Source>
 Values int64_vertical_pass(Source& src, int values, const PassAxis& pass, int from, int count) {
   using T = std::remove_cvref_t<decltype(*src.row(0))>;
   const int shift = shift_for<T>(pass.bits);
   const auto width = static_cast<std::size_t>(values);
-  const int held = std::min(kInt64Piece, src.held());
   Values dst(width * static_cast<std::size_t>(count));
   std::vector<std::int64_t> piece;
   std::vector<std::int64_t> sums(width);
   std::vector<const T*> rows;
+  const auto add = [&](int first, int size, const std::int64_t* weights) {
+    rows.resize(static_cast<std::size_t>(size));
+    for (int k = 0; k < size; ++k) {
+      rows[static_cast<std::size_t>(k)] = src.row(first + k);
+    }
+    wide_sums(rows.data(), weights, size, values, sums.data());
+  };
   for (int n = 0; n < count; ++n) {
     std::fill(sums.begin(), sums.end(), 0);
-    for_each_piece(pass, from + n, piece, [&](int first, int size, const std::int64_t* weights) {
-      for (int part = 0; part < size; part += held) {
-        rows.resize(static_cast<std::size_t>(std::min(held, size - part)));
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-          rows[k] = src.row(first + part + static_cast<int>(k));
-        }
-        wide_sums(rows.data(), weights + part, static_cast<int>(rows.size()), values, sums.data());
-      }
-    });
+    for_each_piece(pass, from + n, std::min(kInt64Piece, src.held()), piece, add);
     std::int16_t* line = dst.data() + static_cast<std::size_t>(n) * width;
     for (std::size_t v = 0; v < width; ++v) {
       line[v] = to_working(sums[v], shift);
@@ -203,9 +196,6 @@ Values int64_vertical_pass(Source& src, int values, const PassAxis& pass, int fr
   }
   return dst;
 }
-
-// ---------------------------------------------------------------------------------
-// Passes
 
 // Horizontal pass over `lines` rows of a source from `first_line`: each row becomes
 // `out` pixels, `stride` values apart.
@@ -257,9 +247,6 @@ TapRange window_reach(const PassAxis& pass, int i) {
   return {first, first + pass.taps};
 }
 
-// ---------------------------------------------------------------------------------
-// The two passes in either order
-
 struct Plan {
   Axis x;
   Axis y;
@@ -267,17 +254,16 @@ struct Plan {
   RowWindow rows;
 };
 
-// Multiplications of a pass that makes `outputs` pixels on each of `lines` lines.
-std::int64_t cost_of(Axis axis, int outputs, int lines) {
-  return static_cast<std::int64_t>(window_taps(axis)) * outputs * lines;
-}
-
 // Picks the order that costs fewer multiplications for the whole picture, whichever
 // rows are wanted: the order changes rounding, and a band of rows must come out as it
 // does in the whole picture.
 Plan plan_passes(const Raster& src, int width, int height, RowWindow rows) {
   const Axis x{src.width(), width};
   const Axis y{src.height(), height};
+  // The multiplications of a pass that makes `outputs` pixels on each of `lines` lines.
+  const auto cost_of = [](Axis axis, int outputs, int lines) {
+    return static_cast<std::int64_t>(window_taps(axis)) * outputs * lines;
+  };
   const std::int64_t horizontal_first = cost_of(x, width, y.in) + cost_of(y, width, height);
   const std::int64_t vertical_first = cost_of(y, x.in, height) + cost_of(x, width, height);
   return Plan{x, y, horizontal_first <= vertical_first, rows};
@@ -356,9 +342,6 @@ Values resample_premultiplied(const Raster& src, const Plan& plan, WeightTables&
                          first.int16_weights ? first.taps : int64_rows_held(first, src.width()));
   return vertical_then_horizontal(rows, plan, kPremultipliedOne, tables);
 }
-
-// ---------------------------------------------------------------------------------
-// Back to 8 bits
 
 Raster from_opaque(const Values& values, int width, int height) {
   Raster out = Raster::for_overwrite(width, height);

@@ -16,17 +16,18 @@ namespace zev::render::lanczos {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-const std::int16_t* window_weights(const AxisTable& table, int x) {
-  return table.weights.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(table.taps);
-}
-
-#if ZEV_SIMD_VECTORS
 // Vectors of up to sixteen int16 values: a horizontal step then takes at most eight taps,
 // which every padded window holds a whole number of.
 using D16 = hn::CappedTag<std::int16_t, 16>;
 using D32 = hn::Repartition<std::int32_t, D16>;
 using V16 = hn::Vec<D16>;
 using V32 = hn::Vec<D32>;
+
+int GroupTaps() {
+  return ZEV_SIMD_VECTORS ? static_cast<int>(hn::Lanes(D16()) / 2) : 0;
+}
+
+#if ZEV_SIMD_VECTORS
 
 // Lane i: a[2i] * w0 + a[2i + 1] * w1 for the weight pair (w0, w1) in lane i, exactly.
 V32 pair_sums(V16 a, V32 pairs) {
@@ -59,14 +60,6 @@ auto fold_blocks(V sum) {
   }
 }
 #endif
-
-int GroupTaps() {
-#if ZEV_SIMD_VECTORS
-  return static_cast<int>(hn::Lanes(D16()) / 2);
-#else
-  return 0;
-#endif
-}
 
 #if ZEV_SIMD_VECTORS
 // The four channel sums of a window of `steps` whole steps of G = lanes / 2 taps. A step
@@ -122,7 +115,7 @@ void horizontal(const T* src, const PassWeights& weights, std::int16_t* dst) {
       continue;
     }
 #endif
-    const std::int16_t* w = window_weights(table, x);
+    const std::int16_t* w = table.weights.data() + static_cast<std::size_t>(x) * taps;
     std::int32_t sum[kChannels] = {0, 0, 0, 0};
     for (int k = 0; k < taps; ++k) {
       for (int c = 0; c < kChannels; ++c) {
@@ -171,7 +164,7 @@ void vertical(const T* const* rows, const PassWeights& weights, int n, int value
     }
   }
 #endif
-  const std::int16_t* w = window_weights(table, n);
+  const std::int16_t* w = table.weights.data() + static_cast<std::size_t>(n) * taps;
   for (; v < values; ++v) {
     std::int32_t sum = 0;
     for (int k = 0; k < taps; ++k) {
@@ -197,30 +190,53 @@ V64 times(V64 values, V64 weight) {
   const hn::Repartition<std::int32_t, D64> d32;
   return hn::MulEven(hn::BitCast(d32, values), hn::BitCast(d32, weight));
 }
+
+// sums[v..] += N vectors of values from v, summed over every tap in two sums each (even
+// and odd taps) so that one addition need not wait for the last: a picture one pixel wide
+// has nothing else to do.
+template <int N, typename T>
+void wide_vectors(const T* const* rows, const std::int64_t* weights, int taps, int v,
+                  std::int64_t* sums) {
+  const D64 d64;
+  const auto lanes = static_cast<int>(hn::Lanes(d64));
+  V64 even[N];
+  V64 odd[N];
+  for (int b = 0; b < N; ++b) {
+    even[b] = hn::LoadU(d64, sums + v + b * lanes);
+    odd[b] = hn::Zero(d64);
+  }
+  int k = 0;
+  for (; k + 2 <= taps; k += 2) {
+    const V64 w0 = hn::Set(d64, weights[k]);
+    const V64 w1 = hn::Set(d64, weights[k + 1]);
+    for (int b = 0; b < N; ++b) {
+      even[b] = hn::Add(even[b], times(load_wide(rows[k] + v + b * lanes), w0));
+      odd[b] = hn::Add(odd[b], times(load_wide(rows[k + 1] + v + b * lanes), w1));
+    }
+  }
+  for (int b = 0; b < N; ++b) {
+    if (k < taps) {
+      even[b] =
+          hn::Add(even[b], times(load_wide(rows[k] + v + b * lanes), hn::Set(d64, weights[k])));
+    }
+    hn::StoreU(hn::Add(even[b], odd[b]), d64, sums + v + b * lanes);
+  }
+}
 #endif
 
-// A vector of values at a time, in two sums (even and odd taps) so that one addition need
-// not wait for the last: a picture one pixel wide has nothing else to do; then the values
-// left over one at a time.
+// Four vectors at a time while they last, each row read in pieces while the sums stay in
+// registers, then one; then the values left over one at a time.
 template <typename T>
 void wide(const T* const* rows, const std::int64_t* weights, int taps, int values,
           std::int64_t* sums) {
   int v = 0;
 #if ZEV_SIMD_VECTORS
-  const D64 d64;
-  const auto lanes = static_cast<int>(hn::Lanes(d64));
+  const auto lanes = static_cast<int>(hn::Lanes(D64()));
+  for (; v + 4 * lanes <= values; v += 4 * lanes) {
+    wide_vectors<4>(rows, weights, taps, v, sums);
+  }
   for (; v + lanes <= values; v += lanes) {
-    V64 even = hn::LoadU(d64, sums + v);
-    V64 odd = hn::Zero(d64);
-    int k = 0;
-    for (; k + 2 <= taps; k += 2) {
-      even = hn::Add(even, times(load_wide(rows[k] + v), hn::Set(d64, weights[k])));
-      odd = hn::Add(odd, times(load_wide(rows[k + 1] + v), hn::Set(d64, weights[k + 1])));
-    }
-    if (k < taps) {
-      even = hn::Add(even, times(load_wide(rows[k] + v), hn::Set(d64, weights[k])));
-    }
-    hn::StoreU(hn::Add(even, odd), d64, sums + v);
+    wide_vectors<1>(rows, weights, taps, v, sums);
   }
 #endif
   for (; v < values; ++v) {

@@ -1,19 +1,17 @@
 #pragma once
 // The inner loops of resampling: the horizontal and vertical passes with int16 weights
 // over rows of 8-bit or working values (four per pixel), the sums of int64 weights, and
-// premultiplication. Each is written once against Highway's portable vectors, in a source
-// that Highway compiles for each instruction set it targets (SSSE3, SSE4, AVX2, AVX-512
-// and a scalar fallback on x86-64; NEON on ARM); HWY_DYNAMIC_DISPATCH picks the
-// processor's best at run time. A build with ZEV_SIMD_STATIC_DISPATCH compiles only the
-// target of the compiler flags, which the same macros then call directly (cross builds).
+// premultiplication. Each is written once against Highway's portable vectors and compiled
+// for each instruction set Highway targets (SSSE3 to AVX-512 and a scalar fallback on
+// x86-64, NEON on ARM); HWY_DYNAMIC_DISPATCH picks the processor's best at run time, or
+// with ZEV_SIMD_STATIC_DISPATCH calls the one target of the compiler flags (cross builds).
 //
 // Each loop has the shape of Highway's skeleton: whole vectors first, then the values
-// left over one at a time, in one function per target. The scalar fallback (HWY_SCALAR,
-// which GCC before 12.3 gets in place of the emulated 128-bit target) has one lane, too
-// few for steps that hold a pixel's four channels, so it runs the one-at-a-time part
-// alone: the plain loops that every other target must equal, byte for byte. They do: the
-// int16 passes sum pairs of taps, int16 times int16 into int32, and the int64 sums
-// multiply int32 weights by values into int64, exact integers that cannot overflow.
+// left over one at a time. The scalar fallback (HWY_SCALAR, which GCC before 12.3 gets in
+// place of the emulated 128-bit target) has too few lanes for a pixel's four channels, so
+// it runs the one-at-a-time part alone: the plain loops that every other target must
+// equal, byte for byte. They do, as every sum is of exact integers that cannot overflow:
+// int16 times int16 into int32, int32 weights times values into int64.
 
 #include <algorithm>
 #include <cstddef>

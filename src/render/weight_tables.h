@@ -1,11 +1,9 @@
 #pragma once
-// Prepared weight tables of the Lanczos passes, kept for the sizes met before. Making a
-// table costs a sine per tap, for a small picture about as much as the pass that uses it
-// (BM_Lanczos of 512 x 512 to 40 x 260 with tables made afresh shows it), and a refresh
-// scales to the same sizes again and again. Whoever scales pictures owns one for as long
-// as the sizes repeat: the picture store for every refresh, a benchmark for its runs. A
-// table is laid out for the processor's vector target when it is made, so it is kept
-// under that target too.
+// Prepared weight tables of the Lanczos passes, kept for the sizes met before: making one
+// costs a sine per tap, for a small picture about as much as the pass that uses it, and a
+// refresh scales to the same sizes again and again. Whoever scales pictures owns one for
+// as long as the sizes repeat: the picture store for every refresh, a benchmark for its
+// runs. A table is laid out for the processor's vector target, and kept under it.
 //
 // Bounded by bytes, the least recently used table going first; a table larger than the
 // whole bound is handed out without being kept. One thread: nothing is locked.
