@@ -327,7 +327,7 @@ int int64_rows_held(const PassAxis& pass, int width) {
   constexpr std::size_t kBytes = std::size_t{8} << 20;
   const std::size_t row_bytes = static_cast<std::size_t>(width) * kChannels * sizeof(std::int16_t);
   const std::size_t fit = std::max<std::size_t>(1, std::bit_floor(kBytes / row_bytes));
-  return static_cast<int>(std::min(fit, static_cast<std::size_t>(pass.taps)));
+  return static_cast<int>(std::min(fit, std::bit_ceil(static_cast<std::size_t>(pass.taps))));
 }
 
 // Rows are premultiplied as the first pass reads them; a vertical pass with int16

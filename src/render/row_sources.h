@@ -50,22 +50,25 @@ inline Rows<std::uint8_t> bytes_of(const Raster& src) {
           static_cast<std::size_t>(src.width()) * kChannels};
 }
 
-// Premultiplied rows made as a pass asks for them, the last `capacity` of them kept (at
-// least: a power of two, so that a row's slot needs no division where a pass asks for each
-// row many times). A pass that holds the rows of one window at a time needs its tap count.
+// Premultiplied rows made as a pass asks for them, the last `capacity` of them kept: a
+// pass that holds the rows of one window at a time needs its tap count. A capacity that
+// is a power of two finds a row's slot without a division, which matters where a pass
+// asks for each row many times.
 class PremultipliedRows {
  public:
   PremultipliedRows(const Raster& src, int capacity)
       : src_(src),
         stride_(static_cast<std::size_t>(src.width()) * kChannels),
-        held_(std::bit_ceil(static_cast<std::size_t>(capacity)), -1),
+        held_(static_cast<std::size_t>(capacity), -1),
+        mask_(std::has_single_bit(held_.size()) ? held_.size() - 1 : 0),
         piece_(0) {}
 
   // How many rows stay valid at once.
   int held() const { return static_cast<int>(held_.size()); }
 
   const std::int16_t* row(int y) {
-    const std::size_t slot = static_cast<std::size_t>(y) & (held_.size() - 1);
+    const auto index = static_cast<std::size_t>(y);
+    const std::size_t slot = mask_ != 0 ? index & mask_ : index % held_.size();
     if (!rows_) {
       rows_.emplace(stride_ * held_.size());
     }
@@ -93,6 +96,7 @@ class PremultipliedRows {
   const Raster& src_;
   std::size_t stride_;
   std::vector<int> held_;
+  std::size_t mask_;            // held_.size() - 1 where that is a power of two, else 0
   std::optional<Values> rows_;  // made when a pass first asks for a whole row
   Values piece_;
 };
