@@ -152,14 +152,18 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
   if (!showing_) {
     return;
   }
-  const QImage under = backdrop();
+  const std::pair look{checkerboard_, palette().color(backgroundRole()).rgb()};
+  if (look != shown_look_) {
+    shown_over_ = backdrop();
+    shown_look_ = look;
+    shown_ = {};
+  }
   for (std::size_t slot = 0; slot < images_.size(); ++slot) {
-    if (shown_[slot].isNull() || shown_over_ != under) {
-      shown_[slot] = over_backdrop(images_[slot], under);
+    if (shown_[slot].isNull()) {
+      shown_[slot] = over_backdrop(images_[slot], shown_over_);
     }
     painter.drawImage(kSlotLeft[slot], 0, shown_[slot]);
   }
-  shown_over_ = under;
   if (checkerboard_) {
     paint_frames(painter);
   }

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "render/raster.h"
 
@@ -68,7 +70,8 @@ class PreviewCanvas : public QWidget {
 
   PreviewImages images_;
   PreviewImages shown_;  // the previews blended over shown_over_, made when painted
-  QImage shown_over_;
+  QImage shown_over_;    // the backdrop, made again only when its look changes
+  std::optional<std::pair<bool, QRgb>> shown_look_;  // checkerboard, background colour
   bool showing_ = false;
   bool checkerboard_ = false;
   QString failure_;
